@@ -1,0 +1,217 @@
+#pragma once
+
+// The effect as one self-contained object: plain C++17, no allocation, no
+// locks. The processor owns the storage (Tarvik_Ambrivel_EQv6_0PersistentData)
+// by value.
+
+#include <atomic>
+#include <cstdint>
+
+#include "coder_array.h"
+
+constexpr int kMaxBlockFrames = 4096;
+
+using Block = coder::array<kMaxBlockFrames>;
+using Block2x = coder::array<2 * kMaxBlockFrames>;
+
+// Transposed direct-form II biquad cascade, two channels, shared coefficients.
+template <int Sections>
+struct BiquadCascade
+{
+    bool isDeleted = true;
+    std::int32_t lifecycleState = 0;
+    // channel 1: s1, s2 per section; then channel 2
+    double filterStates[2 * Sections * 2] = {};
+
+    void setupAndReset() noexcept;
+    void resetStates() noexcept;
+    // num: 3 per section (b0 b1 b2), den: 2 per section (a1 a2); in and out may alias.
+    void step(const double* num, const double* den, const Block& in, Block& out) noexcept;
+};
+
+// 5-frame delay of both channels with one shared position.
+struct SampleDelay
+{
+    std::int32_t lifecycleState = 0;
+    std::int32_t delayIndex = 0;
+    double delayLine[10] = {};
+
+    void setupAndReset() noexcept;
+    void resetStates() noexcept;
+    // in and out must not alias
+    void step(const Block& in, Block& out) noexcept;
+};
+
+namespace coder
+{
+namespace dsp
+{
+namespace private_
+{
+namespace AllpassMinMult
+{
+// Runs a 2-channel block (frames of channel 1, then of channel 2) in place
+// through a cascade of first-order allpass sections.
+void stepMinMultCascade(double* block, int frames, double states[6 * 4], const double coeffs[6]) noexcept;
+void b_stepMinMultCascade(double* block, int frames, double states[5 * 4], const double coeffs[5]) noexcept;
+void stepCascade7(double* block, int frames, double states[7 * 4], const double coeffs[7]) noexcept;
+} // namespace AllpassMinMult
+} // namespace private_
+
+class IIRHalfbandInterpolator
+{
+public:
+    bool isDeleted = true;
+    std::int32_t lifecycleState = 0;
+    double branch0States[6 * 4] = {};
+    double branch1States[5 * 4] = {};
+    double branch0Coeffs[6] = {};
+    double branch1Coeffs[5] = {};
+
+    void setupAndReset() noexcept;
+    void resetStates() noexcept;
+    // in: N frames, out: 2N frames
+    void step(const Block& in, Block2x& out) noexcept;
+
+private:
+    Block b0_, b1_;
+};
+
+class IIRHalfbandDecimator
+{
+public:
+    bool isDeleted = true;
+    std::int32_t lifecycleState = 0;
+    double branch0States[7 * 4] = {};
+    double branch1States[7 * 4] = {};
+    double branch1Delay[2] = {};
+    double branch0Coeffs[7] = {};
+    double branch1Coeffs[7] = {};
+
+    void setupAndReset() noexcept;
+    void resetStates() noexcept;
+    // in: M = 2N frames, out: N frames
+    void step(const Block2x& in, Block& out) noexcept;
+
+private:
+    Block e_, o_;
+};
+} // namespace dsp
+
+// Butterworth high-pass crossover as four biquad sections (only the first one
+// filters). num: 12 values, den: 8 values.
+void designVarSlopeFilter(double normalizedCutoff, double num[12], double den[8]) noexcept;
+} // namespace coder
+
+// Thread hand-off: a setter may run on any thread (message thread for the
+// editor and state restores, audio thread for host automation), also while a
+// block is being processed. Parameter fields are atomics, so each value is
+// read whole. Derived coefficient sets (crossover, wetMix, crossfade target
+// and step) are published as pending requests and built by the audio side at
+// the start of the next block (or by a reset), so a block only ever sees
+// complete sets and the audio thread never waits. For any serial order of
+// setter calls and blocks this gives the same samples as computing the sets
+// inside the setters.
+class derivedAudioPlugin
+{
+public:
+    bool isDeleted = true;
+    std::int32_t lifecycleState = 0;
+    std::atomic<bool> tunablePropertyChanged { false };
+    double sampleRate = 44100.0;
+    std::int32_t latencySamples = 0;
+
+    std::atomic<double> LowShelfCutoff { 140.0 };
+    std::atomic<double> LowShelfSlope { 1.5 };
+    std::atomic<double> LowShelfGain { 0.0 };
+    std::atomic<double> HighShelfCutoff { 6000.0 };
+    std::atomic<double> HighShelfSlope { 1.5 };
+    std::atomic<double> HighShelfGain { 0.0 };
+    std::atomic<bool> Bypass { false };
+    std::atomic<double> Volume { 0.0 };
+    std::atomic<double> Input { 0.0 };
+    std::atomic<bool> Mono { false };
+    std::atomic<double> GainDisto { 0.0 };
+    std::atomic<double> StereoWidth { 0.0 };
+    std::atomic<double> FCross { 100.0 };
+    std::atomic<bool> overSampling { false };
+    std::atomic<bool> Sat { true };
+
+    double shelfNum[6] = {};
+    double shelfDen[4] = {};
+    BiquadCascade<2> shelfFilter;
+    std::atomic<bool> shelfRedesignPending { false };
+    BiquadCascade<4> crossoverFilter;
+    double crossoverNum[12] = {};
+    double crossoverDen[8] = {};
+    coder::dsp::IIRHalfbandDecimator halfbandDecimator;
+    coder::dsp::IIRHalfbandInterpolator halfbandInterpolator;
+    SampleDelay latencyDelay;
+    double osMixCurrent = 0.0;
+    double osMixTarget = 0.0;
+    double osMixStep = 0.0;
+    double wetMix[5] = { 0.0, 0.6, 0.0, 0.3, 0.0 };
+
+    // Setters: callable from any thread.
+    void setLowShelfCutoff(double v) noexcept;
+    void setLowShelfGain(double v) noexcept;
+    void setLowShelfSlope(double v) noexcept;
+    void setHighShelfCutoff(double v) noexcept;
+    void setHighShelfGain(double v) noexcept;
+    void setHighShelfSlope(double v) noexcept;
+    void setBypass(bool v) noexcept;
+    void setVolume(double v) noexcept;
+    void setInput(double v) noexcept;
+    void setMono(bool v) noexcept;
+    void setGainDisto(double v) noexcept;
+    void setStereoWidth(double v) noexcept;
+    void setFCross(double v) noexcept;
+    void setOverSampling(bool v) noexcept;
+    void setSat(bool v) noexcept;
+
+    // Lifecycle and processing: not concurrent with each other.
+    void resetImpl() noexcept;
+    void calculateWetMix() noexcept;
+    void designShelves() noexcept;
+    // Builds the coefficient sets that setters left pending (audio side).
+    void applyPendingChanges() noexcept;
+    void stepImpl(const Block& in, Block& out) noexcept;
+
+    // Pending requests from setters (written by any thread, consumed by
+    // applyPendingChanges).
+    std::atomic<bool> crossoverPending { false };
+    std::atomic<double> pendingNormalizedCutoff { 100.0 / 22050.0 };
+    std::atomic<bool> wetMixPending { false };
+    std::atomic<bool> osMixPending { false };
+
+    // Block temporaries, ready for the largest block, so processing never
+    // allocates. entryIn/entryOut are the blocks of processEntryPoint.
+    Block entryIn, entryOut;
+    Block x_, y0_, y1_, m_, e_, dl_, h_;
+    Block2x u_, v_;
+
+private:
+    void raiseTunable() noexcept;
+};
+
+struct Tarvik_Ambrivel_EQv6_0PersistentData
+{
+    derivedAudioPlugin plugin;
+    bool pluginCreated = false;
+};
+
+struct Tarvik_Ambrivel_EQv6_0StackData
+{
+    Tarvik_Ambrivel_EQv6_0PersistentData* pd = nullptr;
+};
+
+void prepareStateBlock(Tarvik_Ambrivel_EQv6_0StackData* sd, Tarvik_Ambrivel_EQv6_0PersistentData* pd) noexcept;
+derivedAudioPlugin* getPluginInstance(Tarvik_Ambrivel_EQv6_0StackData* sd) noexcept;
+void completeSetup(derivedAudioPlugin* obj) noexcept;
+void releaseCore(Tarvik_Ambrivel_EQv6_0StackData* sd) noexcept;
+
+void processEntryPoint(Tarvik_Ambrivel_EQv6_0StackData* sd, double frameCount,
+                       const double* in1, const std::int32_t* in1Size,
+                       const double* in2, const std::int32_t* in2Size,
+                       double* out1, std::int32_t* out1Size,
+                       double* out2, std::int32_t* out2Size) noexcept;
