@@ -1,0 +1,5 @@
+#pragma once
+
+#include "StubProcessor.h"
+
+using TestProcessor = StubProcessor;
