@@ -70,11 +70,9 @@ public:
 
     void setupAndReset() noexcept;
     void resetStates() noexcept;
-    // in: N frames, out: 2N frames
-    void step(const Block& in, Block2x& out) noexcept;
-
-private:
-    Block b0_, b1_;
+    // in: N frames, out: 2N frames. scratch holds the two branch copies
+    // (4N values); it is shared with the decimator to keep the object small.
+    void step(const Block& in, Block2x& out, Block2x& scratch) noexcept;
 };
 
 class IIRHalfbandDecimator
@@ -90,11 +88,9 @@ public:
 
     void setupAndReset() noexcept;
     void resetStates() noexcept;
-    // in: M = 2N frames, out: N frames
-    void step(const Block2x& in, Block& out) noexcept;
-
-private:
-    Block e_, o_;
+    // in: M = 2N frames, out: N frames; scratch holds the even and odd
+    // phases (2N values each).
+    void step(const Block2x& in, Block& out, Block2x& scratch) noexcept;
 };
 } // namespace dsp
 
@@ -185,10 +181,13 @@ public:
     std::atomic<bool> osMixPending { false };
 
     // Block temporaries, ready for the largest block, so processing never
-    // allocates. entryIn/entryOut are the blocks of processEntryPoint.
+    // allocates. entryIn/entryOut are the blocks of processEntryPoint; the
+    // stages of stepImpl take turns on work1_/work2_ (each intermediate
+    // signal is dead once the next one is built), the oversampled signal is
+    // saturated in place in osBlock_, and the resamplers share osScratch_.
     Block entryIn, entryOut;
-    Block x_, y0_, y1_, m_, e_, dl_, h_;
-    Block2x u_, v_;
+    Block work1_, work2_;
+    Block2x osBlock_, osScratch_;
 
 private:
     void raiseTunable() noexcept;
