@@ -114,6 +114,7 @@ public:
     bool isDeleted = true;
     std::int32_t lifecycleState = 0;
     std::atomic<bool> tunablePropertyChanged { false };
+    // Written only at activation, when no block runs; setters only read it.
     double sampleRate = 44100.0;
     std::int32_t latencySamples = 0;
 

@@ -169,6 +169,25 @@ TEST(CrossoverDesign, SectionOneForDocumentedCutoffsAndPassThroughRest)
     }
 }
 
+TEST(CrossoverDesign, SectionOneIsBitExact)
+{
+    // The r constant is one ulp below the double nearest sqrt(2) on purpose;
+    // only the exact value reproduces the output bits.
+    const double r = 1.414213562373095;
+    ASSERT_LT(r, std::sqrt(2.0));
+    for (double cutoff : { 100.0 / 22050.0, 1000.0 / 24000.0, 0.37, 0.9 })
+    {
+        double num[12], den[8];
+        coder::designVarSlopeFilter(cutoff, num, den);
+        const double K = std::tan((cutoff * 3.141592653589793) * 0.5);
+        const double D = (K * K + r * K) + 1.0;
+        EXPECT_EQ(num[0], 1.0 / D) << cutoff;
+        EXPECT_EQ(num[1], -2.0 / D) << cutoff;
+        EXPECT_EQ(den[0], ((K * K - 1.0) + (K * K - 1.0)) / D) << cutoff;
+        EXPECT_EQ(den[1], ((K * K - r * K) + 1.0) / D) << cutoff;
+    }
+}
+
 TEST(CrossoverDesign, IsAButterworthHighPass)
 {
     double num[12], den[8];

@@ -354,24 +354,30 @@ TEST(CoreShelves, UnusedShelfStatesFollowTheSignal)
     out.l.insert(out.l.end(), out2.l.begin(), out2.l.end());
     out.r.insert(out.r.end(), out2.r.begin(), out2.r.end());
 
-    // Reference: one cascade over both halves, coefficients switched between.
-    auto blk = std::make_unique<Block>(), res = std::make_unique<Block>();
-    BiquadCascade<2> ref;
+    // Reference: the two transposed direct-form II sections written out, one
+    // run over both halves with the coefficients switched in between.
     Stereo expected(2000);
-    for (int half = 0; half < 2; ++half)
+    double st[2][4] = {};
+    for (std::size_t k = 0; k < 2000; ++k)
     {
-        blk->set_size(1000);
-        for (int k = 0; k < 1000; ++k)
+        const bool flat = k < 1000;
+        const double* b = flat ? flatNum.data() : c.p->shelfNum;
+        const double* a = flat ? flatDen.data() : c.p->shelfDen;
+        for (int ch = 0; ch < 2; ++ch)
         {
-            blk->channel(0)[k] = in.l[std::size_t(half * 1000 + k)];
-            blk->channel(1)[k] = in.r[std::size_t(half * 1000 + k)];
-        }
-        ref.step(half ? c.p->shelfNum : flatNum.data(), half ? c.p->shelfDen : flatDen.data(), *blk, *res);
-        for (int k = 0; k < 1000; ++k)
-        {
+            const double x = ch ? in.r[k] : in.l[k];
+            double v = x;
+            for (int sec = 0; sec < 2; ++sec)
+            {
+                double& s1 = st[ch][2 * sec];
+                double& s2 = st[ch][2 * sec + 1];
+                const double y = b[3 * sec] * v + s1;
+                s1 = (b[3 * sec + 1] * v + s2) - a[2 * sec] * y;
+                s2 = b[3 * sec + 2] * v - a[2 * sec + 1] * y;
+                v = y;
+            }
             // Flat: the filter's result is discarded, the signal passes as is.
-            expected.l[std::size_t(half * 1000 + k)] = half ? res->channel(0)[k] : blk->channel(0)[k];
-            expected.r[std::size_t(half * 1000 + k)] = half ? res->channel(1)[k] : blk->channel(1)[k];
+            (ch ? expected.r : expected.l)[k] = flat ? x : v;
         }
     }
     expectDelayed(expected, out);
