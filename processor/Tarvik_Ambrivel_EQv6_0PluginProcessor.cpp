@@ -1,0 +1,287 @@
+#include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
+
+#include "Tarvik_Ambrivel_EQv6_0Parameters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace
+{
+juce::NormalisableRange<float> rangeFor (const ParamSpec& p, const juce::StringArray* choices)
+{
+    switch (p.range)
+    {
+        case ParamRange::logarithmic:
+            return { p.start, p.end, logFrom0To1, logTo0To1 };
+        case ParamRange::choice:
+            return { 0.0f, static_cast<float> (choices->size() - 1), 1.0f };
+        case ParamRange::linear:
+            break;
+    }
+
+    return { p.start, p.end };
+}
+} // namespace
+
+//==============================================================================
+Tarvik_Ambrivel_EQv6_0AudioProcessor::Tarvik_Ambrivel_EQv6_0AudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), false)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), false)),
+      apvts (*this, &undoManager, "Tarvik_Ambrivel_EQv6_0", createParameterLayout())
+{
+    prepareStateBlock (&stackData, &persistentData);
+    completeSetup (getPluginInstance (&stackData));
+
+    // Registered only now, so that the first forwarded change meets a set-up
+    // core. No value is pushed: the core's defaults are the parameter defaults.
+    for (const auto& p : paramIDs)
+        apvts.addParameterListener (p.id, &paramListener);
+}
+
+Tarvik_Ambrivel_EQv6_0AudioProcessor::~Tarvik_Ambrivel_EQv6_0AudioProcessor()
+{
+    releaseCore (&stackData);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout Tarvik_Ambrivel_EQv6_0AudioProcessor::createParameterLayout() const
+{
+    using Parameter = juce::AudioProcessorValueTreeState::Parameter;
+    using Attributes = juce::AudioProcessorValueTreeStateParameterAttributes;
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    for (const auto& p : paramIDs)
+    {
+        const juce::StringArray* choices = nullptr;
+
+        switch (p.choices)
+        {
+            case ChoiceList::bypass:       choices = &bypassChoices; break;
+            case ChoiceList::mono:         choices = &monoChoices; break;
+            case ChoiceList::overSampling: choices = &overSamplingChoices; break;
+            case ChoiceList::sat:          choices = &satChoices; break;
+            case ChoiceList::none:         break;
+        }
+
+        auto attributes = Attributes().withLabel (p.label)
+                                      .withMeta (false)
+                                      .withAutomatable (true)
+                                      .withDiscrete (choices != nullptr)
+                                      .withCategory (juce::AudioProcessorParameter::genericParameter)
+                                      .withBoolean (false);
+
+        switch (p.text)
+        {
+            case ParamText::wholeNumber:
+                attributes = attributes.withStringFromValueFunction ([] (float v, int) { return wholeNumberText (v); });
+                break;
+            case ParamText::oneDecimal:
+                attributes = attributes.withStringFromValueFunction ([] (float v, int) { return oneDecimalText (v); });
+                break;
+            case ParamText::choiceText:
+                jassert (choices != nullptr);
+                // Other texts give -1, which the range snaps to "off".
+                attributes = attributes.withStringFromValueFunction ([choices] (float v, int) { return choiceText (*choices, v); })
+                                       .withValueFromStringFunction ([choices] (const juce::String& text) { return choiceValue (*choices, text); });
+                break;
+        }
+
+        layout.add (std::make_unique<Parameter> (juce::ParameterID { p.id, 0 }, p.name,
+                                                 rangeFor (p, choices), p.defaultValue, attributes));
+    }
+
+    return layout;
+}
+
+//==============================================================================
+const juce::String Tarvik_Ambrivel_EQv6_0AudioProcessor::getName() const
+{
+    return "Tarvik_Ambrivel_EQ";
+}
+
+void Tarvik_Ambrivel_EQv6_0AudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    auto* core = getPluginInstance (&stackData);
+    core->sampleRate = sampleRate;
+
+    if (core->lifecycleState == 1)
+        core->resetImpl();
+
+    setLatencySamples (getPluginInstance (&stackData)->latencySamples);
+
+    // Sized for the announced block on two channels; only a larger block
+    // than announced makes the audio thread allocate.
+    const int frames = std::max (maximumExpectedSamplesPerBlock, 0);
+    doubleBlock.setSize (2, frames, false, false, true);
+    if (monoRightIn.size() < static_cast<size_t> (frames))
+    {
+        monoRightIn.resize (static_cast<size_t> (frames));
+        monoRightOut.resize (static_cast<size_t> (frames));
+    }
+}
+
+void Tarvik_Ambrivel_EQv6_0AudioProcessor::releaseResources()
+{
+}
+
+void Tarvik_Ambrivel_EQv6_0AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // A block flagged as cleared stays flagged in the copy, yet still runs
+    // through the core: the delay line and the filters carry sound into it.
+    doubleBlock.makeCopyOf (buffer, true);
+    processBlock (doubleBlock, midi);
+    buffer.makeCopyOf (doubleBlock, true);
+}
+
+void Tarvik_Ambrivel_EQv6_0AudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int frames = buffer.getNumSamples();
+    const int channels = buffer.getNumChannels();
+
+    // Buses not activated: nothing to process.
+    if (channels == 0)
+        return;
+
+    double* left = buffer.getWritePointer (0);
+    const double* inRight = nullptr;
+    double* outRight = nullptr;
+
+    if (channels >= 2)
+    {
+        outRight = buffer.getWritePointer (1);
+        inRight = outRight;
+    }
+    else
+    {
+        // Mono: the core gets a silent right channel whose result is dropped.
+        if (monoRightIn.size() < static_cast<size_t> (frames))
+        {
+            monoRightIn.resize (static_cast<size_t> (frames));
+            monoRightOut.resize (static_cast<size_t> (frames));
+        }
+
+        std::fill_n (monoRightIn.data(), frames, 0.0);
+        inRight = monoRightIn.data();
+        outRight = monoRightOut.data();
+    }
+
+    // At most kMaxBlockFrames per core call; a 0-frame block still makes one.
+    for (int offset = 0;; offset += kMaxBlockFrames)
+    {
+        const int length = std::min (kMaxBlockFrames, frames - offset);
+        processSlice (left + offset, inRight + offset, left + offset, outRight + offset, length);
+
+        if (offset + length >= frames)
+            break;
+    }
+}
+
+void Tarvik_Ambrivel_EQv6_0AudioProcessor::processSlice (const double* inLeft, const double* inRight,
+                                                          double* outLeft, double* outRight, int frames) noexcept
+{
+    const std::int32_t inSize = frames;
+    std::int32_t outLeftSize = 0;
+    std::int32_t outRightSize = 0;
+
+    processEntryPoint (&stackData, static_cast<double> (frames),
+                       inLeft, &inSize, inRight, &inSize,
+                       outLeft, &outLeftSize, outRight, &outRightSize);
+}
+
+bool Tarvik_Ambrivel_EQv6_0AudioProcessor::supportsDoublePrecisionProcessing() const
+{
+    return true;
+}
+
+double Tarvik_Ambrivel_EQv6_0AudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool Tarvik_Ambrivel_EQv6_0AudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool Tarvik_Ambrivel_EQv6_0AudioProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool Tarvik_Ambrivel_EQv6_0AudioProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+//==============================================================================
+bool Tarvik_Ambrivel_EQv6_0AudioProcessor::hasEditor() const { return false; }
+
+juce::AudioProcessorEditor* Tarvik_Ambrivel_EQv6_0AudioProcessor::createEditor() { return nullptr; }
+
+//==============================================================================
+int Tarvik_Ambrivel_EQv6_0AudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int Tarvik_Ambrivel_EQv6_0AudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void Tarvik_Ambrivel_EQv6_0AudioProcessor::setCurrentProgram (int)
+{
+}
+
+const juce::String Tarvik_Ambrivel_EQv6_0AudioProcessor::getProgramName (int index)
+{
+    // The host's program list needs a name for its one program; an empty
+    // one fails VST3 validation.
+    return index == 0 ? juce::String ("Default") : juce::String();
+}
+
+void Tarvik_Ambrivel_EQv6_0AudioProcessor::changeProgramName (int, const juce::String&)
+{
+}
+
+//==============================================================================
+void Tarvik_Ambrivel_EQv6_0AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    // The tree as it stands: apvts copies parameter values into it on its own
+    // timer, so a change made just before may not be in it yet.
+    if (auto xml = apvts.state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void Tarvik_Ambrivel_EQv6_0AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    // Assigned directly rather than through replaceState, which would also
+    // wipe the undo history.
+    apvts.state = juce::ValueTree::fromXml (*xml);
+}
+
+//==============================================================================
+bool Tarvik_Ambrivel_EQv6_0AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == out;
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new Tarvik_Ambrivel_EQv6_0AudioProcessor();
+}

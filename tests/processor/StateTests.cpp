@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+#include <cstring>
+
+namespace
+{
+const char* const freshXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0>"
+    "<PARAM id=\"Bypass\" value=\"0.0\"/>"
+    "<PARAM id=\"FCross\" value=\"100.0\"/>"
+    "<PARAM id=\"GainDisto\" value=\"0.0\"/>"
+    "<PARAM id=\"HighShelfCutoff\" value=\"6000.0\"/>"
+    "<PARAM id=\"HighShelfGain\" value=\"0.0\"/>"
+    "<PARAM id=\"HighShelfSlope\" value=\"1.5\"/>"
+    "<PARAM id=\"Input\" value=\"0.0\"/>"
+    "<PARAM id=\"LowShelfCutoff\" value=\"140.0\"/>"
+    "<PARAM id=\"LowShelfGain\" value=\"0.0\"/>"
+    "<PARAM id=\"LowShelfSlope\" value=\"1.5\"/>"
+    "<PARAM id=\"Mono\" value=\"0.0\"/>"
+    "<PARAM id=\"Sat\" value=\"1.0\"/>"
+    "<PARAM id=\"StereoWidth\" value=\"0.0\"/>"
+    "<PARAM id=\"Volume\" value=\"0.0\"/>"
+    "<PARAM id=\"overSampling\" value=\"0.0\"/>"
+    "</Tarvik_Ambrivel_EQv6_0>";
+
+// "VC2!", the text length, the text, a zero byte; length may be forced.
+juce::MemoryBlock blob (const juce::String& xml, int forcedLength = -1)
+{
+    juce::MemoryBlock m;
+    const auto text = xml.toRawUTF8();
+    const auto n = (juce::uint32) std::strlen (text);
+    m.append ("VC2!", 4);
+    const auto length = juce::ByteOrder::swapIfBigEndian (forcedLength < 0 ? n : (juce::uint32) forcedLength);
+    m.append (&length, 4);
+    m.append (text, n);
+    m.append ("", 1);
+    return m;
+}
+
+juce::String withGain (const char* rootTag, const char* gain)
+{
+    return juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <") + rootTag
+         + "><PARAM id=\"LowShelfGain\" value=\"" + gain + "\"/></" + rootTag + ">";
+}
+
+struct Snapshot
+{
+    juce::String tree;
+    std::vector<float> values;
+    double coreGain;
+    bool operator== (const Snapshot& o) const { return tree == o.tree && values == o.values && coreGain == o.coreGain; }
+};
+
+Snapshot snapshot (Tarvik_Ambrivel_EQv6_0AudioProcessor& p)
+{
+    Snapshot s { p.apvts.state.toXmlString(), {}, p.getCore().LowShelfGain };
+    for (auto* param : p.getParameters())
+        s.values.push_back (param->getValue());
+    return s;
+}
+
+// Counts parameter notifications reaching apvts listeners.
+struct CountingListener : juce::AudioProcessorValueTreeState::Listener
+{
+    int calls = 0;
+    void parameterChanged (const juce::String&, float) override { ++calls; }
+};
+
+float plain (Tarvik_Ambrivel_EQv6_0AudioProcessor& p, const char* id)
+{
+    return p.apvts.getRawParameterValue (id)->load();
+}
+
+juce::String saved (Tarvik_Ambrivel_EQv6_0AudioProcessor& p)
+{
+    juce::MemoryBlock m;
+    p.getStateInformation (m);
+    return juce::String::fromUTF8 (static_cast<const char*> (m.getData()) + 8, (int) m.getSize() - 9);
+}
+} // namespace
+
+TEST (StateBlob, FreshProcessorWritesTheDocumentedBytes)
+{
+    auto p = makeProcessor();
+    juce::MemoryBlock m;
+    m.append ("stale content that must go", 26);
+    p->getStateInformation (m);
+
+    const auto expectedText = std::string (freshXml);
+    ASSERT_EQ (m.getSize(), expectedText.size() + 9);
+    const auto* bytes = static_cast<const unsigned char*> (m.getData());
+
+    EXPECT_EQ (std::memcmp (bytes, "\x56\x43\x32\x21", 4), 0);
+    const juce::uint32 length = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | ((juce::uint32) bytes[7] << 24);
+    EXPECT_EQ (length, m.getSize() - 9);
+    EXPECT_EQ (std::string (reinterpret_cast<const char*> (bytes) + 8, length), expectedText);
+    EXPECT_EQ (bytes[m.getSize() - 1], 0);
+}
+
+TEST (StateBlob, SavingAndRestoringAFreshBlobChangesNothing)
+{
+    auto p = makeProcessor();
+    CountingListener counter;
+    for (auto* id : { "LowShelfCutoff", "Sat", "Bypass", "FCross" })
+        p->apvts.addParameterListener (id, &counter);
+
+    const auto before = snapshot (*p);
+    juce::MemoryBlock m;
+    p->getStateInformation (m);
+    p->setStateInformation (m.getData(), (int) m.getSize());
+
+    EXPECT_EQ (snapshot (*p), before);
+    EXPECT_EQ (counter.calls, 0);
+    EXPECT_FALSE (p->getCore().tunablePropertyChanged.load());
+}
+
+TEST (StateBlob, RestoreReachesParametersAndCoreAndKeepsUndoHistory)
+{
+    auto p = makeProcessor();
+    auto* volume = p->apvts.getParameter ("Volume");
+
+    // One undoable change before the restore.
+    p->undoManager.beginNewTransaction();
+    volume->setValueNotifyingHost (0.25f);
+    p->apvts.copyState(); // copies pending values into the tree, as apvts's timer would
+    ASSERT_TRUE (p->undoManager.canUndo());
+
+    const auto xml = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0>")
+                   + "<PARAM id=\"LowShelfGain\" value=\"6.5\"/>"
+                   + "<PARAM id=\"Sat\" value=\"0.0\"/>"
+                   + "<PARAM id=\"FCross\" value=\"1000.0\"/>"
+                   + "<PARAM id=\"StereoWidth\"/>" // no value: the default
+                   + "</Tarvik_Ambrivel_EQv6_0>";
+    p->apvts.getParameter ("StereoWidth")->setValueNotifyingHost (1.0f);
+    const auto m = blob (xml);
+    p->setStateInformation (m.getData(), (int) m.getSize());
+
+    EXPECT_EQ (plain (*p, "LowShelfGain"), 6.5f);
+    EXPECT_EQ (plain (*p, "Sat"), 0.0f);
+    EXPECT_NEAR (plain (*p, "FCross"), 1000.0f, 0.01f); // through the float log mapping
+    EXPECT_EQ (plain (*p, "StereoWidth"), 0.0f);
+    // No child: the framework's value-tree state appends one without a value,
+    // which brings the parameter back to its default.
+    EXPECT_EQ (plain (*p, "Volume"), 0.0f);
+    EXPECT_EQ (p->getCore().Volume.load(), 0.0);
+    EXPECT_EQ (p->getCore().LowShelfGain.load(), 6.5);
+    EXPECT_FALSE (p->getCore().Sat.load());
+    EXPECT_EQ (p->getCore().FCross.load(), (double) plain (*p, "FCross"));
+    EXPECT_EQ (p->getCore().StereoWidth.load(), 0.0);
+    EXPECT_TRUE (p->undoManager.canUndo());
+
+    // Parameters missing from the blob were appended to the tree.
+    EXPECT_EQ (p->apvts.state.getNumChildren(), 15);
+}
+
+TEST (StateBlob, MalformedBlobsChangeNothing)
+{
+    const auto good = blob (withGain ("Tarvik_Ambrivel_EQv6_0", "6.0"));
+
+    auto corrupt = [&] (std::function<void (juce::MemoryBlock&)> f) { auto m = good; f (m); return m; };
+    auto setLength = [] (juce::uint32 l) { return [l] (juce::MemoryBlock& m) { m.copyFrom (&l, 4, 4); }; };
+
+    struct Case { const char* name; juce::MemoryBlock data; };
+    const Case cases[] = {
+        { "empty", {} },
+        { "8 bytes", corrupt ([] (auto& m) { m.setSize (8); }) },
+        { "wrong magic", corrupt ([] (auto& m) { m[0] = 'v'; }) },
+        { "magic big-endian", corrupt ([] (auto& m) { m.copyFrom ("!2CV", 0, 4); }) },
+        { "length 0", corrupt (setLength (0)) },
+        { "length with top bit", corrupt (setLength (0x80000010u)) },
+        { "zero byte after length", corrupt ([] (auto& m) { m[8] = 0; }) },
+        { "not XML", blob ("this is not xml at all") },
+        { "no root element", blob ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ") },
+        { "other root tag", blob (withGain ("Tarvik_Ambrivel_EQv6_1", "6.0")) },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto p = makeProcessor();
+        p->undoManager.beginNewTransaction();
+        p->apvts.getParameter ("Volume")->setValueNotifyingHost (0.25f);
+        p->apvts.copyState();
+        const auto before = snapshot (*p);
+
+        p->setStateInformation (c.data.getData(), (int) c.data.getSize());
+
+        EXPECT_EQ (snapshot (*p), before) << c.name;
+        EXPECT_TRUE (p->undoManager.canUndo()) << c.name;
+    }
+
+    // The unbroken blob does apply.
+    auto p = makeProcessor();
+    p->setStateInformation (good.getData(), (int) good.getSize());
+    EXPECT_EQ (plain (*p, "LowShelfGain"), 6.0f);
+}
+
+TEST (StateBlob, RootTagDifferingOnlyInCaseIsAcceptedAndKept)
+{
+    auto p = makeProcessor();
+    const auto m = blob (withGain ("TARVIK_ambrivel_eqV6_0", "-3.0"));
+    p->setStateInformation (m.getData(), (int) m.getSize());
+
+    EXPECT_EQ (plain (*p, "LowShelfGain"), -3.0f);
+    EXPECT_EQ (p->getCore().LowShelfGain.load(), -3.0);
+    EXPECT_TRUE (saved (*p).startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <TARVIK_ambrivel_eqV6_0>"));
+}
+
+TEST (StateBlob, PartialBlobs)
+{
+    // A length beyond the data: the text up to the end of the data is used.
+    {
+        auto p = makeProcessor();
+        auto m = blob (withGain ("Tarvik_Ambrivel_EQv6_0", "2.0"), 100000);
+        p->setStateInformation (m.getData(), (int) m.getSize());
+        EXPECT_EQ (plain (*p, "LowShelfGain"), 2.0f);
+
+        // ...and without the trailing zero byte.
+        auto q = makeProcessor();
+        m.setSize (m.getSize() - 1);
+        q->setStateInformation (m.getData(), (int) m.getSize());
+        EXPECT_EQ (plain (*q, "LowShelfGain"), 2.0f);
+    }
+
+    // A root without children: every parameter gets its child back, and
+    // with it its default value; the core follows.
+    {
+        auto p = makeProcessor();
+        p->apvts.getParameter ("Input")->setValueNotifyingHost (1.0f);
+        ASSERT_EQ (p->getCore().Input.load(), 5.0);
+        const auto m = blob ("<Tarvik_Ambrivel_EQv6_0/>");
+        p->setStateInformation (m.getData(), (int) m.getSize());
+        EXPECT_EQ (plain (*p, "Input"), 0.0f);
+        EXPECT_EQ (p->getCore().Input.load(), 0.0);
+        EXPECT_EQ (p->apvts.state.getNumChildren(), 15);
+    }
+}
+
+TEST (StateBlob, UnknownChildrenAndAttributesAreKept)
+{
+    auto p = makeProcessor();
+    const auto before = snapshot (*p).values;
+    const auto xml = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0 version=\"7\">")
+                   + "<PARAM id=\"Foo\" value=\"3.0\"/>"
+                   + "<PARAM id=\"sat\" value=\"0.0\"/>"
+                   + "<Other a=\"b\"/>"
+                   + "<PARAM id=\"Mono\" value=\"0.0\" note=\"kept\"/>"
+                   + "</Tarvik_Ambrivel_EQv6_0>";
+    const auto m = blob (xml);
+    p->setStateInformation (m.getData(), (int) m.getSize());
+
+    EXPECT_EQ (snapshot (*p).values, before);
+
+    const auto text = saved (*p);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0 version=\"7\">"
+                                  "<PARAM id=\"Foo\" value=\"3.0\"/><PARAM id=\"sat\" value=\"0.0\"/><Other a=\"b\"/>"
+                                  "<PARAM id=\"Mono\" value=\"0.0\" note=\"kept\"/>")) << text;
+    EXPECT_FALSE (text.containsChar ('\n'));
+}
