@@ -1,5 +1,5 @@
 #pragma once
 
-#include "StubProcessor.h"
+#include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
 
-using TestProcessor = StubProcessor;
+using TestProcessor = Tarvik_Ambrivel_EQv6_0AudioProcessor;
