@@ -1,4 +1,5 @@
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
+#include "Tarvik_Ambrivel_EQv6_0PluginEditor.h"
 
 #include "Tarvik_Ambrivel_EQv6_0Parameters.h"
 
@@ -218,9 +219,9 @@ bool Tarvik_Ambrivel_EQv6_0AudioProcessor::isMidiEffect() const
 }
 
 //==============================================================================
-bool Tarvik_Ambrivel_EQv6_0AudioProcessor::hasEditor() const { return false; }
+bool Tarvik_Ambrivel_EQv6_0AudioProcessor::hasEditor() const { return true; }
 
-juce::AudioProcessorEditor* Tarvik_Ambrivel_EQv6_0AudioProcessor::createEditor() { return nullptr; }
+juce::AudioProcessorEditor* Tarvik_Ambrivel_EQv6_0AudioProcessor::createEditor() { return new Tarvik_Ambrivel_EQv6_0AudioProcessorEditor (*this, apvts); }
 
 //==============================================================================
 int Tarvik_Ambrivel_EQv6_0AudioProcessor::getNumPrograms()
