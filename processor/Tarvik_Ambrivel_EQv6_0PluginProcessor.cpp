@@ -265,9 +265,34 @@ void Tarvik_Ambrivel_EQv6_0AudioProcessor::setStateInformation (const void* data
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
+    auto restored = juce::ValueTree::fromXml (*xml);
+
+    // A parameter the blob does not mention keeps its current value. Left to
+    // itself the value-tree state would append an empty child for it and so
+    // fall back to the default; append one holding the current value instead
+    // (in the same code-point order the framework would use).
+    juce::StringArray missing;
+    for (const auto& spec : paramIDs)
+    {
+        const bool present = std::any_of (restored.begin(), restored.end(), [&] (const juce::ValueTree& child)
+        {
+            return child.getProperty ("id").toString() == spec.id;
+        });
+        if (! present)
+            missing.add (spec.id);
+    }
+    missing.sort (false);
+    for (const auto& id : missing)
+    {
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", id, nullptr);
+        child.setProperty ("value", apvts.getRawParameterValue (id)->load(), nullptr);
+        restored.appendChild (child, nullptr);
+    }
+
     // Assigned directly rather than through replaceState, which would also
     // wipe the undo history.
-    apvts.state = juce::ValueTree::fromXml (*xml);
+    apvts.state = restored;
 }
 
 //==============================================================================

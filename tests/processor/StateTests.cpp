@@ -141,10 +141,9 @@ TEST (StateBlob, RestoreReachesParametersAndCoreAndKeepsUndoHistory)
     EXPECT_EQ (plain (*p, "Sat"), 0.0f);
     EXPECT_NEAR (plain (*p, "FCross"), 1000.0f, 0.01f); // through the float log mapping
     EXPECT_EQ (plain (*p, "StereoWidth"), 0.0f);
-    // No child: the framework's value-tree state appends one without a value,
-    // which brings the parameter back to its default.
-    EXPECT_EQ (plain (*p, "Volume"), 0.0f);
-    EXPECT_EQ (p->getCore().Volume.load(), 0.0);
+    // No child for Volume: it keeps the value it had before the restore.
+    EXPECT_EQ (plain (*p, "Volume"), -7.5f);
+    EXPECT_EQ (p->getCore().Volume.load(), -7.5);
     EXPECT_EQ (p->getCore().LowShelfGain.load(), 6.5);
     EXPECT_FALSE (p->getCore().Sat.load());
     EXPECT_EQ (p->getCore().FCross.load(), (double) plain (*p, "FCross"));
@@ -223,17 +222,20 @@ TEST (StateBlob, PartialBlobs)
         EXPECT_EQ (plain (*q, "LowShelfGain"), 2.0f);
     }
 
-    // A root without children: every parameter gets its child back, and
-    // with it its default value; the core follows.
+    // A root without children: every parameter gets its child back, holding
+    // the value it keeps; the next save writes them in code-point order.
     {
         auto p = makeProcessor();
         p->apvts.getParameter ("Input")->setValueNotifyingHost (1.0f);
         ASSERT_EQ (p->getCore().Input.load(), 5.0);
         const auto m = blob ("<Tarvik_Ambrivel_EQv6_0/>");
         p->setStateInformation (m.getData(), (int) m.getSize());
-        EXPECT_EQ (plain (*p, "Input"), 0.0f);
-        EXPECT_EQ (p->getCore().Input.load(), 0.0);
-        EXPECT_EQ (p->apvts.state.getNumChildren(), 15);
+        EXPECT_EQ (plain (*p, "Input"), 5.0f);
+        EXPECT_EQ (p->getCore().Input.load(), 5.0);
+        ASSERT_EQ (p->apvts.state.getNumChildren(), 15);
+        EXPECT_EQ (p->apvts.state.getChild (0).getProperty ("id").toString(), "Bypass");
+        EXPECT_EQ (p->apvts.state.getChild (14).getProperty ("id").toString(), "overSampling");
+        EXPECT_TRUE (saved (*p).contains ("<PARAM id=\"Input\" value=\"5.0\"/>"));
     }
 }
 
