@@ -37,6 +37,49 @@ void saturate(const double* in, double* out, int count, const double* wetMix) no
         out[i] = saturationCurve(in[i], w);
 }
 
+// With |v| and every |weight| up to this size the curve's argument stays
+// below about 1e43, finite, so its result is not NaN.
+constexpr double kBoundedCurveInput = 1.0e6;
+
+bool weightsBounded(const double* wetMix) noexcept
+{
+    for (int i = 0; i < 5; ++i)
+        if (!(std::fabs(wetMix[i]) <= kBoundedCurveInput))
+            return false;
+    return true;
+}
+
+// Block-rate saturation in place for a block whose crossfade weight is
+// exactly 1 throughout, so that m = y0 * 0 + y1 * 1. There y0 only matters
+// if it is NaN or if y1 is -0 (the sign of the zero y0 * 0 decides the
+// sign of the sum); everywhere else m has y1's bits whatever the non-NaN y0
+// is. The curve runs where y0 can matter; elsewhere y0 becomes 0.0, which
+// gives the same m without the tanh and the three powers.
+void saturateWhereAudible(double* x, const double* y1, int count, const double* wetMix) noexcept
+{
+    double w[5];
+    for (int i = 0; i < 5; ++i)
+        w[i] = wetMix[i];
+    for (int i = 0; i < count; ++i)
+    {
+        const double v = x[i];
+        const bool y1NegativeZero = y1[i] == 0.0 && std::signbit(y1[i]);
+        if (std::fabs(v) <= kBoundedCurveInput && !y1NegativeZero)
+            x[i] = 0.0;
+        else
+            x[i] = saturationCurve(v, w);
+    }
+}
+
+bool hasNaN(const double* v, int count) noexcept
+{
+    // No early exit, so that it vectorises.
+    bool found = false;
+    for (int i = 0; i < count; ++i)
+        found |= v[i] != v[i];
+    return found;
+}
+
 void clearBlock(Block& b, int frames) noexcept
 {
     b.set_size(frames);
@@ -371,6 +414,214 @@ void processEntryPoint(Tarvik_Ambrivel_EQv6_0StackData* sd, double frameCount,
 
 void derivedAudioPlugin::stepImpl(const Block& in, Block& out) noexcept
 {
+    if (Bypass.load(relaxed))
+    {
+        // Nothing but the delay line, the same in either form.
+        out.set_size(in.frames());
+        latencyDelay.step(in, out);
+        return;
+    }
+
+    // The fast path gives the plain path's bits as long as no NaN is
+    // involved (see the header). A NaN never leaves the signal path
+    // unnoticed: it ends up in the output or in a state. So: take the fast
+    // path unless the block starts with a NaN, check afterwards, and if one
+    // arose, redo the block the plain way from the saved states.
+    if (!hasNaN(in.data(), 2 * in.frames()) && !statesHaveNaN())
+    {
+        const BiquadCascade<2> shelfSaved = shelfFilter;
+        const BiquadCascade<4> crossoverSaved = crossoverFilter;
+        const coder::dsp::IIRHalfbandInterpolator interpolatorSaved = halfbandInterpolator;
+        const coder::dsp::IIRHalfbandDecimator decimatorSaved = halfbandDecimator;
+        const SampleDelay delaySaved = latencyDelay;
+        const double mixCurrentSaved = osMixCurrent;
+        const double mixStepSaved = osMixStep;
+
+        stepFast(in, out);
+        if (!hasNaN(out.data(), 2 * out.frames()) && !statesHaveNaN())
+            return;
+
+        shelfFilter = shelfSaved;
+        crossoverFilter = crossoverSaved;
+        halfbandInterpolator = interpolatorSaved;
+        halfbandDecimator = decimatorSaved;
+        latencyDelay = delaySaved;
+        osMixCurrent = mixCurrentSaved;
+        osMixStep = mixStepSaved;
+    }
+    stepPlain(in, out);
+}
+
+bool derivedAudioPlugin::statesHaveNaN() const noexcept
+{
+    return hasNaN(shelfFilter.filterStates, 8) | hasNaN(crossoverFilter.filterStates, 16) |
+           hasNaN(latencyDelay.delayLine, 10) | hasNaN(halfbandInterpolator.branch0States, 24) |
+           hasNaN(halfbandInterpolator.branch1States, 20) | hasNaN(halfbandDecimator.branch0States, 28) |
+           hasNaN(halfbandDecimator.branch1States, 28) | hasNaN(halfbandDecimator.branch1Delay, 2);
+}
+
+void derivedAudioPlugin::stepFast(const Block& in, Block& out) noexcept
+{
+    const int n = in.frames();
+    out.set_size(n);
+
+    if (Bypass.load(relaxed))
+    {
+        latencyDelay.step(in, out);
+        return;
+    }
+
+    // Input gain.
+    const double gIn = std::pow(10.0, Input.load(relaxed) / 20.0);
+    Block* x = &work1_;
+    Block* spare = &work2_;
+    x->set_size(n);
+    for (int i = 0; i < 2 * n; ++i)
+        (*x)[i] = in[i] * gIn;
+
+    // Saturation (NaN amount counts as not 0). osMixCurrent is tested before
+    // this block's crossfade moves it.
+    const bool satOn = Sat.load(relaxed);
+    const double gainDisto = GainDisto.load(relaxed);
+    const bool active = satOn && gainDisto != 0.0;
+    const double t = active ? osMixTarget : 0.0;
+    Block* y0 = x;
+    Block* y1 = x;
+    if (active && (osMixCurrent > 0.0 || t > 0.0))
+    {
+        // Twice the rate first, into spare: x stays intact for the block-rate
+        // pass, which then saturates it in place.
+        halfbandInterpolator.step(*x, osBlock_, osScratch_);
+        saturate(osBlock_.data(), osBlock_.data(), 4 * n, wetMix);
+        halfbandDecimator.step(osBlock_, *spare, osScratch_);
+        y1 = spare;
+        if (osMixCurrent == t && t == 1.0 && weightsBounded(wetMix))
+            saturateWhereAudible(x->data(), y1->data(), 2 * n, wetMix);
+        else
+            saturate(x->data(), x->data(), 2 * n, wetMix);
+    }
+    else if (active)
+    {
+        saturate(x->data(), x->data(), 2 * n, wetMix);
+    }
+    else if (osMixCurrent > 0.0)
+    {
+        // The flush pass: the resamplers decay on zeros while the
+        // oversampled weight is above 0. spare takes the zeros and the
+        // discarded output.
+        clearBlock(*spare, n);
+        halfbandInterpolator.step(*spare, osBlock_, osScratch_);
+        clearBlock(osBlock_, 2 * n);
+        halfbandDecimator.step(osBlock_, *spare, osScratch_);
+    }
+
+    // Crossfade, written over y0 (one weight for both channels).
+    {
+        double cur = osMixCurrent;
+        double stepSize = osMixStep;
+        const double* a0 = y0->channel(0);
+        const double* a1 = y0->channel(1);
+        const double* b0 = y1->channel(0);
+        const double* b1 = y1->channel(1);
+        double* m0 = y0->channel(0);
+        double* m1 = y0->channel(1);
+        if (cur == t)
+        {
+            // The weight stays put for the whole block.
+            const double c = cur;
+            for (int k = 0; k < n; ++k)
+            {
+                m0[k] = a0[k] * (1.0 - c) + b0[k] * c;
+                m1[k] = a1[k] * (1.0 - c) + b1[k] * c;
+            }
+        }
+        else
+        {
+            for (int k = 0; k < n; ++k)
+            {
+                double c = cur;
+                if (!(c == t))
+                {
+                    if (std::fabs(stepSize) >= std::fabs(t - c) || stepSize == 0.0)
+                    {
+                        c = t;
+                        cur = t;
+                        stepSize = 0.0;
+                    }
+                    else
+                    {
+                        c = std::fmax(std::fmin(c + stepSize, 1.0), 0.0);
+                        cur = c;
+                    }
+                }
+                const double l = a0[k] * (1.0 - c) + b0[k] * c;
+                const double r = a1[k] * (1.0 - c) + b1[k] * c;
+                m0[k] = l;
+                m1[k] = r;
+            }
+        }
+        osMixCurrent = cur;
+        osMixStep = stepSize;
+    }
+    Block* m = y0;
+
+    // Shelves: always run so their states follow the signal, used only when
+    // a gain is non-zero.
+    Block* shelved = (m == &work1_) ? &work2_ : &work1_;
+    shelfFilter.step(shelfNum, shelfDen, *m, *shelved);
+    const bool flat = LowShelfGain.load(relaxed) == 0.0 && HighShelfGain.load(relaxed) == 0.0;
+    Block* e = flat ? m : shelved;
+
+    // Latency, shared with the bypass path.
+    Block* dl = (e == &work1_) ? &work2_ : &work1_;
+    latencyDelay.step(*e, *dl);
+
+    // Widener above the crossover, and volume.
+    const double gOut = std::pow(10.0, Volume.load(relaxed) / 20.0);
+    const double width = StereoWidth.load(relaxed);
+    const double* d0 = dl->channel(0);
+    const double* d1 = dl->channel(1);
+    double* o0 = out.channel(0);
+    double* o1 = out.channel(1);
+    if (width > 0.1)
+    {
+        Block* h = e; // e is dead once delayed
+        crossoverFilter.step(crossoverNum, crossoverDen, *dl, *h);
+        const double* h0 = h->channel(0);
+        const double* h1 = h->channel(1);
+        const double sideGain = width + 1.0;
+        for (int k = 0; k < n; ++k)
+        {
+            const double mid = h0[k] + h1[k];
+            const double side = (h0[k] - h1[k]) * sideGain;
+            const double wide1 = (mid + side) * 0.5;
+            const double wide2 = (mid - side) * 0.5;
+            o0[k] = ((d0[k] - h0[k]) + wide1) * gOut;
+            o1[k] = ((d1[k] - h1[k]) + wide2) * gOut;
+        }
+    }
+    else
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            o0[k] = d0[k] * gOut;
+            o1[k] = d1[k] * gOut;
+        }
+    }
+
+    if (Mono.load(relaxed))
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            const double sum = o0[k] + o1[k];
+            o0[k] = sum * 0.5;
+            o1[k] = sum * 0.5;
+        }
+    }
+}
+
+void derivedAudioPlugin::stepPlain(const Block& in, Block& out) noexcept
+{
     const int n = in.frames();
     out.set_size(n);
 
@@ -407,18 +658,18 @@ void derivedAudioPlugin::stepImpl(const Block& in, Block& out) noexcept
     Block* y1 = y0;
     if (active && (osMixCurrent > 0.0 || t > 0.0))
     {
-        halfbandInterpolator.step(*x, osBlock_, osScratch_);
+        halfbandInterpolator.stepPlain(*x, osBlock_, osScratch_);
         saturate(osBlock_.data(), osBlock_.data(), 4 * n, wetMix);
-        halfbandDecimator.step(osBlock_, *x, osScratch_); // x is dead here
+        halfbandDecimator.stepPlain(osBlock_, *x, osScratch_); // x is dead here
         y1 = x;
     }
     else if (!active && osMixCurrent > 0.0)
     {
         // y0 is x, so spare is free for the zeros and the discarded output.
         clearBlock(*spare, n);
-        halfbandInterpolator.step(*spare, osBlock_, osScratch_);
+        halfbandInterpolator.stepPlain(*spare, osBlock_, osScratch_);
         clearBlock(osBlock_, 2 * n);
-        halfbandDecimator.step(osBlock_, *spare, osScratch_);
+        halfbandDecimator.stepPlain(osBlock_, *spare, osScratch_);
     }
 
     // Crossfade, written over y0 (one weight for both channels).
@@ -461,7 +712,7 @@ void derivedAudioPlugin::stepImpl(const Block& in, Block& out) noexcept
     // Shelves: always run so their states follow the signal, used only when
     // a gain is non-zero.
     Block* shelved = (m == &work1_) ? &work2_ : &work1_;
-    shelfFilter.step(shelfNum, shelfDen, *m, *shelved);
+    shelfFilter.stepPlain(shelfNum, shelfDen, *m, *shelved);
     const bool flat = LowShelfGain.load(relaxed) == 0.0 && HighShelfGain.load(relaxed) == 0.0;
     Block* e = flat ? m : shelved;
 
@@ -479,7 +730,7 @@ void derivedAudioPlugin::stepImpl(const Block& in, Block& out) noexcept
     if (width > 0.1)
     {
         Block* h = e; // e is dead once delayed
-        crossoverFilter.step(crossoverNum, crossoverDen, *dl, *h);
+        crossoverFilter.stepPlain(crossoverNum, crossoverDen, *dl, *h);
         const double* h0 = h->channel(0);
         const double* h1 = h->channel(1);
         const double sideGain = width + 1.0;

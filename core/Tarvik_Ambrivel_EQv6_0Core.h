@@ -26,7 +26,11 @@ struct BiquadCascade
     void setupAndReset() noexcept;
     void resetStates() noexcept;
     // num: 3 per section (b0 b1 b2), den: 2 per section (a1 a2); in and out may alias.
+    // Both channels frame by frame.
     void step(const double* num, const double* den, const Block& in, Block& out) noexcept;
+    // The same operations, channel after channel in the original order (see
+    // derivedAudioPlugin::stepImpl for why that order is kept).
+    void stepPlain(const double* num, const double* den, const Block& in, Block& out) noexcept;
 };
 
 // 5-frame delay of both channels with one shared position.
@@ -51,7 +55,8 @@ namespace private_
 namespace AllpassMinMult
 {
 // Runs a 2-channel block (frames of channel 1, then of channel 2) in place
-// through a cascade of first-order allpass sections.
+// through a cascade of first-order allpass sections, one section over the
+// whole block after the other.
 void stepMinMultCascade(double* block, int frames, double states[6 * 4], const double coeffs[6]) noexcept;
 void b_stepMinMultCascade(double* block, int frames, double states[5 * 4], const double coeffs[5]) noexcept;
 void stepCascade7(double* block, int frames, double states[7 * 4], const double coeffs[7]) noexcept;
@@ -70,9 +75,12 @@ public:
 
     void setupAndReset() noexcept;
     void resetStates() noexcept;
-    // in: N frames, out: 2N frames. scratch holds the two branch copies
-    // (4N values); it is shared with the decimator to keep the object small.
+    // in: N frames, out: 2N frames. step runs every section per frame for
+    // both channels; stepPlain runs the branch cascades section by section
+    // on copies in scratch (4N values, shared with the decimator). Same
+    // operations on every value.
     void step(const Block& in, Block2x& out, Block2x& scratch) noexcept;
+    void stepPlain(const Block& in, Block2x& out, Block2x& scratch) noexcept;
 };
 
 class IIRHalfbandDecimator
@@ -88,9 +96,11 @@ public:
 
     void setupAndReset() noexcept;
     void resetStates() noexcept;
-    // in: M = 2N frames, out: N frames; scratch holds the even and odd
-    // phases (2N values each).
+    // in: M = 2N frames, out: N frames. As for the interpolator: step works
+    // frame by frame, stepPlain section by section on the even and odd
+    // phases in scratch (2N values each).
     void step(const Block2x& in, Block& out, Block2x& scratch) noexcept;
+    void stepPlain(const Block2x& in, Block& out, Block2x& scratch) noexcept;
 };
 } // namespace dsp
 
@@ -172,7 +182,21 @@ public:
     void designShelves() noexcept;
     // Builds the coefficient sets that setters left pending (audio side).
     void applyPendingChanges() noexcept;
+    // The block. It takes the fast path unless a NaN is involved (in the
+    // input, in a state, or arising on the way); then it is processed by
+    // stepPlain from the states it started with. Both paths apply the same
+    // operations to every value, so without a NaN their bits are the same.
+    // Where two different NaNs meet in an addition, the result carries the
+    // payload of whichever operand the compiled code happens to put first;
+    // only the plain path keeps the order of operations the core has always
+    // had, so only it reproduces such NaNs bit for bit.
     void stepImpl(const Block& in, Block& out) noexcept;
+    // The whole effect in fast form: stages that work frame by
+    // frame on both channels, and no block-rate saturation where the
+    // crossfade weight 1 makes it irrelevant to the output bits.
+    void stepFast(const Block& in, Block& out) noexcept;
+    // The whole effect in its original, straightforward form.
+    void stepPlain(const Block& in, Block& out) noexcept;
 
     // Pending requests from setters (written by any thread, consumed by
     // applyPendingChanges).
@@ -192,6 +216,7 @@ public:
 
 private:
     void raiseTunable() noexcept;
+    bool statesHaveNaN() const noexcept;
 };
 
 struct Tarvik_Ambrivel_EQv6_0PersistentData

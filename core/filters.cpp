@@ -28,6 +28,63 @@ void BiquadCascade<Sections>::step(const double* num, const double* den, const B
     for (int i = 0; i < 2 * Sections; ++i)
         a[i] = den[i];
 
+    // Both channels per frame: their recurrences overlap and the states stay
+    // in registers; each value sees exactly the operations of stepPlain.
+    double st1[2 * Sections], st2[2 * Sections];
+    for (int i = 0; i < 2 * Sections; ++i)
+    {
+        st1[i] = filterStates[i];
+        st2[i] = filterStates[2 * Sections + i];
+    }
+
+    const int n = in.frames();
+    out.set_size(n);
+    const double* x1 = in.channel(0);
+    const double* x2 = in.channel(1);
+    double* y1 = out.channel(0);
+    double* y2 = out.channel(1);
+    for (int k = 0; k < n; ++k)
+    {
+        double v = x1[k];
+        double w = x2[k];
+        for (int s = 0; s < Sections; ++s)
+        {
+            const double* bs = b + 3 * s;
+            const double* as = a + 2 * s;
+            const double yv = bs[0] * v + st1[2 * s];
+            const double yw = bs[0] * w + st2[2 * s];
+            st1[2 * s] = (bs[1] * v + st1[2 * s + 1]) - as[0] * yv;
+            st2[2 * s] = (bs[1] * w + st2[2 * s + 1]) - as[0] * yw;
+            st1[2 * s + 1] = bs[2] * v - as[1] * yv;
+            st2[2 * s + 1] = bs[2] * w - as[1] * yw;
+            v = yv;
+            w = yw;
+        }
+        y1[k] = v;
+        y2[k] = w;
+    }
+
+    for (int i = 0; i < 2 * Sections; ++i)
+    {
+        filterStates[i] = st1[i];
+        filterStates[2 * Sections + i] = st2[i];
+    }
+}
+
+template <int Sections>
+void BiquadCascade<Sections>::stepPlain(const double* num, const double* den, const Block& in, Block& out) noexcept
+{
+    if (lifecycleState != 1)
+        setupAndReset();
+
+    // One coefficient snapshot per block.
+    double b[3 * Sections];
+    double a[2 * Sections];
+    for (int i = 0; i < 3 * Sections; ++i)
+        b[i] = num[i];
+    for (int i = 0; i < 2 * Sections; ++i)
+        a[i] = den[i];
+
     const int n = in.frames();
     out.set_size(n);
     for (int ch = 0; ch < 2; ++ch)

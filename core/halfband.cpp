@@ -45,6 +45,55 @@ void runCascade(double* block, int frames, double* states, const double* coeffs)
     }
 }
 
+// The same cascade for one frame of both channels, every section in turn.
+// Section by section, each one is a chain of dependent operations per
+// frame; frame by frame, the sections' chains overlap and the states stay in
+// registers. Each value sees exactly the same operations.
+template <int Sections>
+struct FrameCascade
+{
+    double c[Sections];
+    double xp1[Sections], yp1[Sections], xp2[Sections], yp2[Sections];
+
+    FrameCascade(const double* states, const double* coeffs) noexcept
+    {
+        for (int s = 0; s < Sections; ++s)
+        {
+            c[s] = coeffs[s];
+            xp1[s] = states[4 * s];
+            yp1[s] = states[4 * s + 1];
+            xp2[s] = states[4 * s + 2];
+            yp2[s] = states[4 * s + 3];
+        }
+    }
+
+    void save(double* states) const noexcept
+    {
+        for (int s = 0; s < Sections; ++s)
+        {
+            states[4 * s] = xp1[s];
+            states[4 * s + 1] = yp1[s];
+            states[4 * s + 2] = xp2[s];
+            states[4 * s + 3] = yp2[s];
+        }
+    }
+
+    void run(double& a, double& b) noexcept
+    {
+        for (int s = 0; s < Sections; ++s)
+        {
+            const double ya = (a - yp1[s]) * c[s] + xp1[s];
+            const double yb = (b - yp2[s]) * c[s] + xp2[s];
+            xp1[s] = a;
+            yp1[s] = ya;
+            xp2[s] = b;
+            yp2[s] = yb;
+            a = ya;
+            b = yb;
+        }
+    }
+};
+
 template <int Count>
 void copyArray(double (&dst)[Count], const double (&src)[Count]) noexcept
 {
@@ -95,7 +144,37 @@ void IIRHalfbandInterpolator::resetStates() noexcept
     zeroArray(branch1States);
 }
 
-void IIRHalfbandInterpolator::step(const Block& in, Block2x& out, Block2x& scratch) noexcept
+void IIRHalfbandInterpolator::step(const Block& in, Block2x& out, Block2x& /*scratch*/) noexcept
+{
+    if (lifecycleState != 1)
+        setupAndReset();
+
+    // Both branches take each input frame once and write the two output
+    // phases directly: no branch copies.
+    const int n = in.frames();
+    out.set_size(2 * n);
+    FrameCascade<6> even(branch0States, branch0Coeffs);
+    FrameCascade<5> odd(branch1States, branch1Coeffs);
+    const double* x1 = in.channel(0);
+    const double* x2 = in.channel(1);
+    double* u1 = out.channel(0);
+    double* u2 = out.channel(1);
+    for (int k = 0; k < n; ++k)
+    {
+        double e1 = x1[k], e2 = x2[k];
+        double o1 = e1, o2 = e2;
+        even.run(e1, e2);
+        odd.run(o1, o2);
+        u1[2 * k] = e1;
+        u1[2 * k + 1] = o1;
+        u2[2 * k] = e2;
+        u2[2 * k + 1] = o2;
+    }
+    even.save(branch0States);
+    odd.save(branch1States);
+}
+
+void IIRHalfbandInterpolator::stepPlain(const Block& in, Block2x& out, Block2x& scratch) noexcept
 {
     if (lifecycleState != 1)
         setupAndReset();
@@ -140,7 +219,42 @@ void IIRHalfbandDecimator::resetStates() noexcept
     zeroArray(branch1Delay);
 }
 
-void IIRHalfbandDecimator::step(const Block2x& in, Block& out, Block2x& scratch) noexcept
+void IIRHalfbandDecimator::step(const Block2x& in, Block& out, Block2x& /*scratch*/) noexcept
+{
+    if (lifecycleState != 1)
+        setupAndReset();
+
+    const int n = in.frames() / 2;
+    out.set_size(n);
+    if (n == 0)
+        return; // nothing moves, branch1Delay included
+
+    // The phases are read straight from the input, both branches per frame.
+    FrameCascade<7> even(branch0States, branch0Coeffs);
+    FrameCascade<7> odd(branch1States, branch1Coeffs);
+    const double* v1 = in.channel(0);
+    const double* v2 = in.channel(1);
+    double* y1 = out.channel(0);
+    double* y2 = out.channel(1);
+    double last1 = branch1Delay[0], last2 = branch1Delay[1];
+    for (int k = 0; k < n; ++k)
+    {
+        double e1 = v1[2 * k], e2 = v2[2 * k];
+        double o1 = v1[2 * k + 1], o2 = v2[2 * k + 1];
+        even.run(e1, e2);
+        odd.run(o1, o2);
+        y1[k] = (e1 + last1) * 0.5;
+        y2[k] = (e2 + last2) * 0.5;
+        last1 = o1;
+        last2 = o2;
+    }
+    branch1Delay[0] = last1;
+    branch1Delay[1] = last2;
+    even.save(branch0States);
+    odd.save(branch1States);
+}
+
+void IIRHalfbandDecimator::stepPlain(const Block2x& in, Block& out, Block2x& scratch) noexcept
 {
     if (lifecycleState != 1)
         setupAndReset();
