@@ -169,6 +169,7 @@ Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::Tarvik_Ambrivel_EQv6_0AudioProcessor
     presetButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
     presetButton.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
     presetButton.setLookAndFeel (&textButtonLook);
+    presetButton.onStateChange = [this] { handlePresetButtonStateChange(); };
 
     struct ButtonRow
     {

@@ -111,6 +111,14 @@ private:
     void undoClicked();
     void redoClicked();
 
+    // Preset menu, loading and saving (EditorPresets.cpp).
+    void handlePresetButtonStateChange();
+    juce::File getPresetsDirectory();
+    void showPresetMenu();
+    void updatePresetButton (const juce::String& name);
+    void savePreset();
+    void writePresetFile (const juce::String& name);
+
     Tarvik_Ambrivel_EQv6_0AudioProcessor& processorRef;
     juce::AudioProcessorValueTreeState& apvts;
 

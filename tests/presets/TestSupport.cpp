@@ -1,7 +1,8 @@
 #include "TestSupport.h"
 
+#include <X11/Xlib.h>
+
 #include <cstdlib>
-#include <cstring>
 
 // The framework's own message pump: the plug-in's shared code is built
 // without modal loops, so runDispatchLoopUntil() is not available.
@@ -67,6 +68,25 @@ juce::File TempHomeTest::writeText (const juce::File& file, const juce::String& 
 }
 }
 
+namespace
+{
+// Without a window manager the server lacks the window-manager atoms that
+// the framework only looks up, and the first desktop window dies with
+// BadAtom. Create them and keep this connection so the server keeps them.
+::Display* createWindowManagerAtoms()
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display != nullptr)
+        for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
+                                  "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
+                                  "_NET_WM_STATE_HIDDEN" })
+            XInternAtom (display, name, False);
+
+    return display;
+}
+}
+
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
@@ -75,16 +95,21 @@ int main (int argc, char** argv)
     const auto stubDir = juce::File::createTempFile ("stub-bin");
     stubDir.createDirectory();
     const auto stub = stubDir.getChildFile ("xdg-open");
-    stub.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$HOME/xdg-open.log\"\n");
+    stub.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$HOME/xdg-open.log\"\n", false, false, "\n");
     stub.setExecutePermission (true);
     const auto path = stubDir.getFullPathName() + ":" + juce::String (std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "");
     setenv ("PATH", path.toRawUTF8(), 1);
+
+    auto* atomKeeper = createWindowManagerAtoms();
 
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI gui;
         result = RUN_ALL_TESTS();
     }
+
+    if (atomKeeper != nullptr)
+        XCloseDisplay (atomKeeper);
 
     stubDir.deleteRecursively();
     return result;
