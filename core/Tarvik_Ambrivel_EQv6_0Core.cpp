@@ -454,10 +454,10 @@ void derivedAudioPlugin::stepImpl(const Block& in, Block& out) noexcept
 
 bool derivedAudioPlugin::statesHaveNaN() const noexcept
 {
-    return hasNaN(shelfFilter.filterStates, 8) | hasNaN(crossoverFilter.filterStates, 16) |
-           hasNaN(latencyDelay.delayLine, 10) | hasNaN(halfbandInterpolator.branch0States, 24) |
-           hasNaN(halfbandInterpolator.branch1States, 20) | hasNaN(halfbandDecimator.branch0States, 28) |
-           hasNaN(halfbandDecimator.branch1States, 28) | hasNaN(halfbandDecimator.branch1Delay, 2);
+    return hasNaN(shelfFilter.filterStates, 8) || hasNaN(crossoverFilter.filterStates, 16) ||
+           hasNaN(latencyDelay.delayLine, 10) || hasNaN(halfbandInterpolator.branch0States, 24) ||
+           hasNaN(halfbandInterpolator.branch1States, 20) || hasNaN(halfbandDecimator.branch0States, 28) ||
+           hasNaN(halfbandDecimator.branch1States, 28) || hasNaN(halfbandDecimator.branch1Delay, 2);
 }
 
 void derivedAudioPlugin::stepFast(const Block& in, Block& out) noexcept

@@ -21,7 +21,7 @@ struct BiquadCascade
     bool isDeleted = true;
     std::int32_t lifecycleState = 0;
     // channel 1: s1, s2 per section; then channel 2
-    double filterStates[2 * Sections * 2] = {};
+    double filterStates[static_cast<unsigned>(2 * Sections * 2)] = {};
 
     void setupAndReset() noexcept;
     void resetStates() noexcept;

@@ -30,6 +30,6 @@ public:
 
 private:
     int frames_ = 0;
-    double data_[MaxFrames * 2] = {};
+    double data_[static_cast<unsigned>(MaxFrames) * 2u] = {};
 };
 } // namespace coder

@@ -1,4 +1,5 @@
 #include "Tarvik_Ambrivel_EQv6_0Core.h"
+#include "stereo_pair.h"
 
 template <int Sections>
 void BiquadCascade<Sections>::setupAndReset() noexcept
@@ -28,13 +29,16 @@ void BiquadCascade<Sections>::step(const double* num, const double* den, const B
     for (int i = 0; i < 2 * Sections; ++i)
         a[i] = den[i];
 
-    // Both channels per frame: their recurrences overlap and the states stay
-    // in registers; each value sees exactly the operations of stepPlain.
-    double st1[2 * Sections], st2[2 * Sections];
+    // Both channels per frame, through each operation together; the
+    // sections' recurrences overlap and the states stay in registers. Each
+    // value sees exactly the operations of stepPlain.
+    StereoPair bp[3 * Sections], ap[2 * Sections], st[2 * Sections];
+    for (int i = 0; i < 3 * Sections; ++i)
+        bp[i] = makePair(b[i], b[i]);
     for (int i = 0; i < 2 * Sections; ++i)
     {
-        st1[i] = filterStates[i];
-        st2[i] = filterStates[2 * Sections + i];
+        ap[i] = makePair(a[i], a[i]);
+        st[i] = makePair(filterStates[i], filterStates[2 * Sections + i]);
     }
 
     const int n = in.frames();
@@ -45,29 +49,24 @@ void BiquadCascade<Sections>::step(const double* num, const double* den, const B
     double* y2 = out.channel(1);
     for (int k = 0; k < n; ++k)
     {
-        double v = x1[k];
-        double w = x2[k];
+        StereoPair v = makePair(x1[k], x2[k]);
         for (int s = 0; s < Sections; ++s)
         {
-            const double* bs = b + 3 * s;
-            const double* as = a + 2 * s;
-            const double yv = bs[0] * v + st1[2 * s];
-            const double yw = bs[0] * w + st2[2 * s];
-            st1[2 * s] = (bs[1] * v + st1[2 * s + 1]) - as[0] * yv;
-            st2[2 * s] = (bs[1] * w + st2[2 * s + 1]) - as[0] * yw;
-            st1[2 * s + 1] = bs[2] * v - as[1] * yv;
-            st2[2 * s + 1] = bs[2] * w - as[1] * yw;
-            v = yv;
-            w = yw;
+            const StereoPair* bs = bp + 3 * s;
+            const StereoPair* as = ap + 2 * s;
+            const StereoPair y = bs[0] * v + st[2 * s];
+            st[2 * s] = (bs[1] * v + st[2 * s + 1]) - as[0] * y;
+            st[2 * s + 1] = bs[2] * v - as[1] * y;
+            v = y;
         }
-        y1[k] = v;
-        y2[k] = w;
+        y1[k] = leftOf(v);
+        y2[k] = rightOf(v);
     }
 
     for (int i = 0; i < 2 * Sections; ++i)
     {
-        filterStates[i] = st1[i];
-        filterStates[2 * Sections + i] = st2[i];
+        filterStates[i] = leftOf(st[i]);
+        filterStates[2 * Sections + i] = rightOf(st[i]);
     }
 }
 

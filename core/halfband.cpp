@@ -1,4 +1,5 @@
 #include "Tarvik_Ambrivel_EQv6_0Core.h"
+#include "stereo_pair.h"
 
 namespace coder
 {
@@ -47,23 +48,21 @@ void runCascade(double* block, int frames, double* states, const double* coeffs)
 
 // The same cascade for one frame of both channels, every section in turn.
 // Section by section, each one is a chain of dependent operations per
-// frame; frame by frame, the sections' chains overlap and the states stay in
-// registers. Each value sees exactly the same operations.
+// frame; frame by frame, the sections' chains overlap, and both channels go
+// through each operation together. Each value sees exactly the same
+// operations.
 template <int Sections>
 struct FrameCascade
 {
-    double c[Sections];
-    double xp1[Sections], yp1[Sections], xp2[Sections], yp2[Sections];
+    StereoPair c[Sections], xp[Sections], yp[Sections];
 
     FrameCascade(const double* states, const double* coeffs) noexcept
     {
         for (int s = 0; s < Sections; ++s)
         {
-            c[s] = coeffs[s];
-            xp1[s] = states[4 * s];
-            yp1[s] = states[4 * s + 1];
-            xp2[s] = states[4 * s + 2];
-            yp2[s] = states[4 * s + 3];
+            c[s] = makePair(coeffs[s], coeffs[s]);
+            xp[s] = makePair(states[4 * s], states[4 * s + 2]);
+            yp[s] = makePair(states[4 * s + 1], states[4 * s + 3]);
         }
     }
 
@@ -71,26 +70,23 @@ struct FrameCascade
     {
         for (int s = 0; s < Sections; ++s)
         {
-            states[4 * s] = xp1[s];
-            states[4 * s + 1] = yp1[s];
-            states[4 * s + 2] = xp2[s];
-            states[4 * s + 3] = yp2[s];
+            states[4 * s] = leftOf(xp[s]);
+            states[4 * s + 1] = leftOf(yp[s]);
+            states[4 * s + 2] = rightOf(xp[s]);
+            states[4 * s + 3] = rightOf(yp[s]);
         }
     }
 
-    void run(double& a, double& b) noexcept
+    StereoPair run(StereoPair v) noexcept
     {
         for (int s = 0; s < Sections; ++s)
         {
-            const double ya = (a - yp1[s]) * c[s] + xp1[s];
-            const double yb = (b - yp2[s]) * c[s] + xp2[s];
-            xp1[s] = a;
-            yp1[s] = ya;
-            xp2[s] = b;
-            yp2[s] = yb;
-            a = ya;
-            b = yb;
+            const StereoPair y = (v - yp[s]) * c[s] + xp[s];
+            xp[s] = v;
+            yp[s] = y;
+            v = y;
         }
+        return v;
     }
 };
 
@@ -161,14 +157,13 @@ void IIRHalfbandInterpolator::step(const Block& in, Block2x& out, Block2x& /*scr
     double* u2 = out.channel(1);
     for (int k = 0; k < n; ++k)
     {
-        double e1 = x1[k], e2 = x2[k];
-        double o1 = e1, o2 = e2;
-        even.run(e1, e2);
-        odd.run(o1, o2);
-        u1[2 * k] = e1;
-        u1[2 * k + 1] = o1;
-        u2[2 * k] = e2;
-        u2[2 * k + 1] = o2;
+        const StereoPair x = makePair(x1[k], x2[k]);
+        const StereoPair e = even.run(x);
+        const StereoPair o = odd.run(x);
+        u1[2 * k] = leftOf(e);
+        u1[2 * k + 1] = leftOf(o);
+        u2[2 * k] = rightOf(e);
+        u2[2 * k + 1] = rightOf(o);
     }
     even.save(branch0States);
     odd.save(branch1States);
@@ -236,20 +231,19 @@ void IIRHalfbandDecimator::step(const Block2x& in, Block& out, Block2x& /*scratc
     const double* v2 = in.channel(1);
     double* y1 = out.channel(0);
     double* y2 = out.channel(1);
-    double last1 = branch1Delay[0], last2 = branch1Delay[1];
+    StereoPair last = makePair(branch1Delay[0], branch1Delay[1]);
+    const StereoPair half = makePair(0.5, 0.5);
     for (int k = 0; k < n; ++k)
     {
-        double e1 = v1[2 * k], e2 = v2[2 * k];
-        double o1 = v1[2 * k + 1], o2 = v2[2 * k + 1];
-        even.run(e1, e2);
-        odd.run(o1, o2);
-        y1[k] = (e1 + last1) * 0.5;
-        y2[k] = (e2 + last2) * 0.5;
-        last1 = o1;
-        last2 = o2;
+        const StereoPair e = even.run(makePair(v1[2 * k], v2[2 * k]));
+        const StereoPair o = odd.run(makePair(v1[2 * k + 1], v2[2 * k + 1]));
+        const StereoPair y = (e + last) * half;
+        y1[k] = leftOf(y);
+        y2[k] = rightOf(y);
+        last = o;
     }
-    branch1Delay[0] = last1;
-    branch1Delay[1] = last2;
+    branch1Delay[0] = leftOf(last);
+    branch1Delay[1] = rightOf(last);
     even.save(branch0States);
     odd.save(branch1States);
 }

@@ -1,0 +1,55 @@
+#pragma once
+
+// Shared by the benchmarks: the two settings, the block sizes, the test
+// signal and the realtime-factor counter. Every benchmark processes stereo
+// 48 kHz blocks of the same noise.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace bench
+{
+constexpr double kRate = 48000.0;
+constexpr int kFrameCounts[] = { 64, 512, 4096 };
+
+// The heaviest setting: saturation on at full amount, oversampling on (its
+// crossfade finished before timing starts), both shelves cutting or
+// boosting, the widener at 2, mono on. Everything else at its default.
+constexpr double kGainDisto = 10.0;
+constexpr double kLowShelfGainDb = 6.0;
+constexpr double kHighShelfGainDb = -4.0;
+constexpr double kStereoWidth = 2.0;
+
+enum class Setting
+{
+    Heaviest,
+    Defaults
+};
+
+inline const char* settingName(Setting s) { return s == Setting::Heaviest ? "heaviest" : "defaults"; }
+
+// Deterministic noise in +-0.5 on both channels.
+struct Signal
+{
+    std::vector<double> left, right;
+    explicit Signal(int frames);
+};
+
+// As the processor runs the core: flush-to-zero and denormals-are-zero.
+void flushDenormals();
+
+// "realtime": seconds of audio per CPU second.
+void countRealtime(benchmark::State& state, int frames);
+
+// Benchmark names are "<implementation>/<setting>/<frames>".
+std::string benchName(const char* implementation, Setting s, int frames);
+
+void registerCore();
+void registerFloor();
+#ifdef AMBRIVEL_BENCH_WITH_PLUGIN
+void registerProcessor();
+void registerReference();
+#endif
+} // namespace bench
