@@ -1,8 +1,9 @@
 // One run: every benchmark, then the side-by-side table of realtime factors
 // (seconds of audio per CPU second) and ratios of CPU time per block.
 //
-// Defaults to 5 repetitions per benchmark and reports their medians; any
-// Google Benchmark flag given on the command line overrides that.
+// Defaults to 9 repetitions per benchmark, run in random order, and reports
+// their medians; any Google Benchmark flag given on the command line
+// overrides that.
 
 #include "bench_common.h"
 
@@ -150,11 +151,15 @@ int main(int argc, char** argv)
     // manager; no window opens.
     juce::ScopedJuceInitialiser_GUI juce;
 #endif
+    // Repetitions in random order, so that a burst of load from elsewhere
+    // on the machine spreads over all benchmarks instead of hitting one.
     std::vector<char*> args { argv[0] };
-    char repetitions[] = "--benchmark_repetitions=5";
+    char repetitions[] = "--benchmark_repetitions=9";
+    char minTime[] = "--benchmark_min_time=0.1";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
     char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
-    args.push_back(repetitions);
-    args.push_back(aggregatesOnly);
+    for (char* flag : { repetitions, minTime, interleave, aggregatesOnly })
+        args.push_back(flag);
     for (int i = 1; i < argc; ++i)
         args.push_back(argv[i]);
     int count = int(args.size());
