@@ -106,11 +106,13 @@ protected:
     juce::String buttonText() { return presetButton().getButtonText(); }
 
     // The button handles the change into the down state; release it again as a click would.
+    // No message loop runs here: with several test processes on one X server, keyboard focus
+    // may sit in another process's window, and an open menu that sees that on its timer
+    // closes itself. Tests answer the menu before the loop runs again.
     void press()
     {
         presetButton().setState (juce::Button::buttonDown);
         presetButton().setState (juce::Button::buttonNormal);
-        pumpMessages (10);
     }
 
     // Opens the menu and answers it with itemID (0: closed without a choice).
@@ -288,7 +290,7 @@ TEST_F (PresetEditorTest, OpenPresetFolderCreatesItAndHandsItToThePlatform)
     ASSERT_FALSE (presetsFolder().exists());
     choose (999);
     EXPECT_TRUE (presetsFolder().isDirectory());
-    ASSERT_TRUE (pumpUntil ([this] { return openedLog().existsAsFile(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([this] { return openedLog().loadFileAsString().endsWith ("\n"); }, 5000));
     EXPECT_EQ (openedLog().loadFileAsString().trim(), presetsFolder().getFullPathName());
 }
 
@@ -303,6 +305,12 @@ TEST_F (PresetEditorTest, SavePromptAndItsAnswers)
     EXPECT_TRUE (findButton (*prompt, "OK")->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_TRUE (findButton (*prompt, "Cancel")->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (prompt->getTextEditor ("name")->getPasswordCharacter(), 0);
+
+    // A window of its own, centred on the editor, modal.
+    EXPECT_EQ (prompt->getParentComponent(), nullptr);
+    EXPECT_TRUE (prompt->isOnDesktop());
+    EXPECT_TRUE (prompt->isCurrentlyModal());
+    EXPECT_LE (prompt->getScreenBounds().getCentre().getDistanceFrom (editor->getScreenBounds().getCentre()), 1);
 
     // Cancel, escape, an empty and a blank name: nothing is saved and nothing is shown.
     prompt->getTextEditor ("name")->setText ("Bright");

@@ -102,6 +102,12 @@ int main (int argc, char** argv)
 
     auto* atomKeeper = createWindowManagerAtoms();
 
+    // Inside a plug-in the framework leaves X errors to the host, and Xlib's
+    // default handler exits. With several test processes on one server, a
+    // window of another process can vanish between two requests (BadWindow
+    // while looking for the focused window); a host would shrug that off.
+    XSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; });
+
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI gui;
