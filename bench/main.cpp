@@ -1,7 +1,7 @@
 // One run: every benchmark, then the side-by-side table of realtime factors
 // (seconds of audio per CPU second) and ratios of CPU time per block.
 //
-// Defaults to 9 repetitions per benchmark, run in random order, and reports
+// Defaults to 20 short repetitions per benchmark, run in random order, and reports
 // their medians; any Google Benchmark flag given on the command line
 // overrides that.
 
@@ -154,8 +154,8 @@ int main(int argc, char** argv)
     // Repetitions in random order, so that a burst of load from elsewhere
     // on the machine spreads over all benchmarks instead of hitting one.
     std::vector<char*> args { argv[0] };
-    char repetitions[] = "--benchmark_repetitions=9";
-    char minTime[] = "--benchmark_min_time=0.1";
+    char repetitions[] = "--benchmark_repetitions=20";
+    char minTime[] = "--benchmark_min_time=0.05";
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
     for (char* flag : { repetitions, minTime, interleave, aggregatesOnly })
