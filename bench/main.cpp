@@ -177,6 +177,7 @@ int main(int argc, char** argv)
     bench::Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
-    bench::printTable(collector);
+    if (!collector.realtime.empty())
+        bench::printTable(collector);
     return 0;
 }
