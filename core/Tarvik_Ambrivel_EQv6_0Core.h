@@ -184,16 +184,17 @@ public:
     void applyPendingChanges() noexcept;
     // The block. It takes the fast path unless a NaN is involved (in the
     // input, in a state, or arising on the way); then it is processed by
-    // stepPlain from the states it started with. Both paths apply the same
-    // operations to every value, so without a NaN their bits are the same.
-    // Where two different NaNs meet in an addition, the result carries the
-    // payload of whichever operand the compiled code happens to put first;
-    // only the plain path keeps the order of operations the core has always
-    // had, so only it reproduces such NaNs bit for bit.
+    // stepPlain from the states it started with. Without a NaN both paths
+    // give the same bits: the fast one applies the same operations to every
+    // value and skips only results that cannot reach the output. Where two
+    // different NaNs meet in an addition, the result carries the payload of
+    // whichever operand the compiled code happens to put first; only the
+    // plain path keeps the order of operations the core has always had, so
+    // only it reproduces such NaNs bit for bit.
     void stepImpl(const Block& in, Block& out) noexcept;
-    // The whole effect in fast form: stages that work frame by
-    // frame on both channels, and no block-rate saturation where the
-    // crossfade weight 1 makes it irrelevant to the output bits.
+    // The whole effect in fast form: stages that work frame by frame on both
+    // channels, and no block-rate saturation where the crossfade weight 1
+    // keeps it from the output bits.
     void stepFast(const Block& in, Block& out) noexcept;
     // The whole effect in its original, straightforward form.
     void stepPlain(const Block& in, Block& out) noexcept;
