@@ -216,10 +216,6 @@ Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::Tarvik_Ambrivel_EQv6_0AudioProcessor
         button.onClick = row.onClick;
     }
 
-    // Create the editor's weak-reference anchor here, on the message thread,
-    // so that parameterChanged() on the audio thread only reads it.
-    const juce::Component::SafePointer<Tarvik_Ambrivel_EQv6_0AudioProcessorEditor> anchor (this);
-
     apvts.addParameterListener ("Sat", this);
     updateGainDistoState();
 
@@ -282,12 +278,9 @@ void Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::parameterChanged (const juce::S
         return;
 
     // May run on the audio thread (host automation): touch nothing here, and
-    // let the posted call read the value current when it runs.
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<Tarvik_Ambrivel_EQv6_0AudioProcessorEditor> (this)]
-                                     {
-                                         if (auto* editor = safeThis.getComponent())
-                                             editor->updateGainDistoState();
-                                     });
+    // let the posted update read the value current when it runs. Changes in
+    // quick succession share one pending update.
+    satUpdate.triggerAsyncUpdate();
 }
 
 void Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::updateGainDistoState()

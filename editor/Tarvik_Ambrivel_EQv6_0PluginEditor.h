@@ -61,7 +61,7 @@ public:
     void paint (juce::Graphics&) override;
     int getControlParameterIndex (juce::Component&) override;
 
-    // Called for "Sat" on whichever thread changed it; only posts.
+    // Called for "Sat" on whichever thread changed it; only posts the update.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     // Enables the GainDisto knob while "Sat" is on, and dims it while off.
@@ -160,6 +160,20 @@ private:
     int currentSlot = 0; // 0: slot A, 1: slot B
     ParamSnapshot slotA;
     ParamSnapshot slotB;
+
+    // Carries a "Sat" change from any thread to the message thread. Unlike a
+    // callAsync lambda, triggering it allocates nothing, so host automation on
+    // the audio thread stays real-time safe; declared last, it is destroyed
+    // first, cancelling an update still pending.
+    struct SatUpdate : juce::AsyncUpdater
+    {
+        explicit SatUpdate (Tarvik_Ambrivel_EQv6_0AudioProcessorEditor& e) : editor (e) {}
+        ~SatUpdate() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { editor.updateGainDistoState(); }
+
+        Tarvik_Ambrivel_EQv6_0AudioProcessorEditor& editor;
+    };
+    SatUpdate satUpdate { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tarvik_Ambrivel_EQv6_0AudioProcessorEditor)
 };

@@ -297,7 +297,7 @@ TEST_F (EditorTest, SatSwitchEnablesTheGainDistoKnobOnceThePostedUpdateRuns)
     ASSERT_TRUE (editor_test::pumpUntil ([&] { return knob->isEnabled(); }));
     EXPECT_FLOAT_EQ (1.0f, knob->getAlpha());
 
-    // Each posted call reads the value current when it runs.
+    // The posted update reads the value current when it runs.
     set ("Sat", 0.0f);
     set ("Sat", 1.0f);
     set ("Sat", 0.0f);

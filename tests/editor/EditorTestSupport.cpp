@@ -1,17 +1,9 @@
 #include "EditorTestSupport.h"
 
+#include "GuiTestSupport.h"
+
 #include <cmath>
 #include <cstdlib>
-
-// The plug-in's shared code is built without modal loops, so the tests drive
-// the framework's message queue themselves.
-#if JUCE_MAJOR_VERSION >= 8
-namespace juce::detail { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-using juce::detail::dispatchNextMessageOnSystemQueue;
-#else
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-using juce::dispatchNextMessageOnSystemQueue;
-#endif
 
 namespace editor_test
 {
@@ -19,29 +11,18 @@ namespace
 {
 juce::File openedLog()
 {
-    return juce::File (juce::String (std::getenv ("EDITOR_TEST_OPENED_LOG")));
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("xdg-open.log");
 }
 }
 
 bool pumpUntil (const std::function<bool()>& done, int milliseconds)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
-
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return false;
-
-        if (! dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-
-    return true;
+    return gui_test::pumpUntil (done, milliseconds);
 }
 
 void pumpFor (int milliseconds)
 {
-    pumpUntil ([] { return false; }, milliseconds);
+    gui_test::pumpFor (milliseconds);
 }
 
 juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<int> pos, juce::Point<int> downPos, juce::ModifierKeys mods)
