@@ -460,7 +460,90 @@ bool derivedAudioPlugin::statesHaveNaN() const noexcept
            hasNaN(halfbandDecimator.branch1States, 28) || hasNaN(halfbandDecimator.branch1Delay, 2);
 }
 
+namespace
+{
+// A stage in the form the block asks for: the fast or the plain one.
+template <bool Fast, class Stage, class... Args>
+void stepStage(Stage& stage, Args&... args) noexcept
+{
+    if constexpr (Fast)
+        stage.step(args...);
+    else
+        stage.stepPlain(args...);
+}
+
+// Crossfade written over y0, one weight for both channels: m = y0 * (1 - c)
+// + y1 * c, with c moving from mixCurrent towards target by mixStep per
+// frame, landing on the target once a step would reach or pass it.
+template <bool Fast>
+void crossfade(Block& y0, const Block& y1, int n, double target, double& mixCurrent, double& mixStep) noexcept
+{
+    const double t = target;
+    double cur = mixCurrent;
+    double stepSize = mixStep;
+    const double* a0 = y0.channel(0);
+    const double* a1 = y0.channel(1);
+    const double* b0 = y1.channel(0);
+    const double* b1 = y1.channel(1);
+    double* m0 = y0.channel(0);
+    double* m1 = y0.channel(1);
+    if constexpr (Fast)
+    {
+        if (cur == t)
+        {
+            // The weight stays put for the whole block: the same products
+            // without the per-frame test, so the loop vectorises.
+            const double c = cur;
+            for (int k = 0; k < n; ++k)
+            {
+                m0[k] = a0[k] * (1.0 - c) + b0[k] * c;
+                m1[k] = a1[k] * (1.0 - c) + b1[k] * c;
+            }
+            return;
+        }
+    }
+    for (int k = 0; k < n; ++k)
+    {
+        double c = cur;
+        if (!(c == t))
+        {
+            if (std::fabs(stepSize) >= std::fabs(t - c) || stepSize == 0.0)
+            {
+                c = t;
+                cur = t;
+                stepSize = 0.0;
+            }
+            else
+            {
+                c = std::fmax(std::fmin(c + stepSize, 1.0), 0.0);
+                cur = c;
+            }
+        }
+        const double l = a0[k] * (1.0 - c) + b0[k] * c;
+        const double r = a1[k] * (1.0 - c) + b1[k] * c;
+        m0[k] = l;
+        m1[k] = r;
+    }
+    mixCurrent = cur;
+    mixStep = stepSize;
+}
+} // namespace
+
 void derivedAudioPlugin::stepFast(const Block& in, Block& out) noexcept
+{
+    stepBlock<true>(in, out);
+}
+
+void derivedAudioPlugin::stepPlain(const Block& in, Block& out) noexcept
+{
+    stepBlock<false>(in, out);
+}
+
+// The two forms differ only in the filters' and resamplers' step, the
+// crossfade's constant-weight loop and the block-rate saturation skipped at
+// weight 1; every value goes through the same expressions in both.
+template <bool Fast>
+void derivedAudioPlugin::stepBlock(const Block& in, Block& out) noexcept
 {
     const int n = in.frames();
     out.set_size(n);
@@ -486,16 +569,19 @@ void derivedAudioPlugin::stepFast(const Block& in, Block& out) noexcept
     const bool active = satOn && gainDisto != 0.0;
     const double t = active ? osMixTarget : 0.0;
     Block* y0 = x;
-    Block* y1 = x;
+    const Block* y1 = x;
     if (active && (osMixCurrent > 0.0 || t > 0.0))
     {
         // Twice the rate first, into spare: x stays intact for the block-rate
         // pass, which then saturates it in place.
-        halfbandInterpolator.step(*x, osBlock_, osScratch_);
+        stepStage<Fast>(halfbandInterpolator, *x, osBlock_, osScratch_);
         saturate(osBlock_.data(), osBlock_.data(), 4 * n, wetMix);
-        halfbandDecimator.step(osBlock_, *spare, osScratch_);
+        stepStage<Fast>(halfbandDecimator, osBlock_, *spare, osScratch_);
         y1 = spare;
-        if (osMixCurrent == t && t == 1.0 && weightsBounded(wetMix))
+        bool onlyWhereAudible = false;
+        if constexpr (Fast)
+            onlyWhereAudible = osMixCurrent == t && t == 1.0 && weightsBounded(wetMix);
+        if (onlyWhereAudible)
             saturateWhereAudible(x->data(), y1->data(), 2 * n, wetMix);
         else
             saturate(x->data(), x->data(), 2 * n, wetMix);
@@ -510,65 +596,18 @@ void derivedAudioPlugin::stepFast(const Block& in, Block& out) noexcept
         // oversampled weight is above 0. spare takes the zeros and the
         // discarded output.
         clearBlock(*spare, n);
-        halfbandInterpolator.step(*spare, osBlock_, osScratch_);
+        stepStage<Fast>(halfbandInterpolator, *spare, osBlock_, osScratch_);
         clearBlock(osBlock_, 2 * n);
-        halfbandDecimator.step(osBlock_, *spare, osScratch_);
+        stepStage<Fast>(halfbandDecimator, osBlock_, *spare, osScratch_);
     }
 
-    // Crossfade, written over y0 (one weight for both channels).
-    {
-        double cur = osMixCurrent;
-        double stepSize = osMixStep;
-        const double* a0 = y0->channel(0);
-        const double* a1 = y0->channel(1);
-        const double* b0 = y1->channel(0);
-        const double* b1 = y1->channel(1);
-        double* m0 = y0->channel(0);
-        double* m1 = y0->channel(1);
-        if (cur == t)
-        {
-            // The weight stays put for the whole block.
-            const double c = cur;
-            for (int k = 0; k < n; ++k)
-            {
-                m0[k] = a0[k] * (1.0 - c) + b0[k] * c;
-                m1[k] = a1[k] * (1.0 - c) + b1[k] * c;
-            }
-        }
-        else
-        {
-            for (int k = 0; k < n; ++k)
-            {
-                double c = cur;
-                if (!(c == t))
-                {
-                    if (std::fabs(stepSize) >= std::fabs(t - c) || stepSize == 0.0)
-                    {
-                        c = t;
-                        cur = t;
-                        stepSize = 0.0;
-                    }
-                    else
-                    {
-                        c = std::fmax(std::fmin(c + stepSize, 1.0), 0.0);
-                        cur = c;
-                    }
-                }
-                const double l = a0[k] * (1.0 - c) + b0[k] * c;
-                const double r = a1[k] * (1.0 - c) + b1[k] * c;
-                m0[k] = l;
-                m1[k] = r;
-            }
-        }
-        osMixCurrent = cur;
-        osMixStep = stepSize;
-    }
+    crossfade<Fast>(*y0, *y1, n, t, osMixCurrent, osMixStep);
     Block* m = y0;
 
     // Shelves: always run so their states follow the signal, used only when
     // a gain is non-zero.
     Block* shelved = (m == &work1_) ? &work2_ : &work1_;
-    shelfFilter.step(shelfNum, shelfDen, *m, *shelved);
+    stepStage<Fast>(shelfFilter, shelfNum, shelfDen, *m, *shelved);
     const bool flat = LowShelfGain.load(relaxed) == 0.0 && HighShelfGain.load(relaxed) == 0.0;
     Block* e = flat ? m : shelved;
 
@@ -586,151 +625,7 @@ void derivedAudioPlugin::stepFast(const Block& in, Block& out) noexcept
     if (width > 0.1)
     {
         Block* h = e; // e is dead once delayed
-        crossoverFilter.step(crossoverNum, crossoverDen, *dl, *h);
-        const double* h0 = h->channel(0);
-        const double* h1 = h->channel(1);
-        const double sideGain = width + 1.0;
-        for (int k = 0; k < n; ++k)
-        {
-            const double mid = h0[k] + h1[k];
-            const double side = (h0[k] - h1[k]) * sideGain;
-            const double wide1 = (mid + side) * 0.5;
-            const double wide2 = (mid - side) * 0.5;
-            o0[k] = ((d0[k] - h0[k]) + wide1) * gOut;
-            o1[k] = ((d1[k] - h1[k]) + wide2) * gOut;
-        }
-    }
-    else
-    {
-        for (int k = 0; k < n; ++k)
-        {
-            o0[k] = d0[k] * gOut;
-            o1[k] = d1[k] * gOut;
-        }
-    }
-
-    if (Mono.load(relaxed))
-    {
-        for (int k = 0; k < n; ++k)
-        {
-            const double sum = o0[k] + o1[k];
-            o0[k] = sum * 0.5;
-            o1[k] = sum * 0.5;
-        }
-    }
-}
-
-void derivedAudioPlugin::stepPlain(const Block& in, Block& out) noexcept
-{
-    const int n = in.frames();
-    out.set_size(n);
-
-    if (Bypass.load(relaxed))
-    {
-        latencyDelay.step(in, out);
-        return;
-    }
-
-    // Input gain.
-    const double gIn = std::pow(10.0, Input.load(relaxed) / 20.0);
-    Block* x = &work1_;
-    Block* spare = &work2_;
-    x->set_size(n);
-    for (int i = 0; i < 2 * n; ++i)
-        (*x)[i] = in[i] * gIn;
-
-    // Saturation at the block rate (NaN amount counts as not 0).
-    const bool satOn = Sat.load(relaxed);
-    const double gainDisto = GainDisto.load(relaxed);
-    const bool active = satOn && gainDisto != 0.0;
-    double t = 0.0;
-    Block* y0 = x;
-    if (active)
-    {
-        t = osMixTarget;
-        y0 = spare;
-        y0->set_size(n);
-        saturate(x->data(), y0->data(), 2 * n, wetMix);
-    }
-
-    // Saturation at twice the rate, or the flush pass that lets the
-    // resamplers decay while the oversampled weight is still above 0.
-    Block* y1 = y0;
-    if (active && (osMixCurrent > 0.0 || t > 0.0))
-    {
-        halfbandInterpolator.stepPlain(*x, osBlock_, osScratch_);
-        saturate(osBlock_.data(), osBlock_.data(), 4 * n, wetMix);
-        halfbandDecimator.stepPlain(osBlock_, *x, osScratch_); // x is dead here
-        y1 = x;
-    }
-    else if (!active && osMixCurrent > 0.0)
-    {
-        // y0 is x, so spare is free for the zeros and the discarded output.
-        clearBlock(*spare, n);
-        halfbandInterpolator.stepPlain(*spare, osBlock_, osScratch_);
-        clearBlock(osBlock_, 2 * n);
-        halfbandDecimator.stepPlain(osBlock_, *spare, osScratch_);
-    }
-
-    // Crossfade, written over y0 (one weight for both channels).
-    {
-        double cur = osMixCurrent;
-        double stepSize = osMixStep;
-        const double* a0 = y0->channel(0);
-        const double* a1 = y0->channel(1);
-        const double* b0 = y1->channel(0);
-        const double* b1 = y1->channel(1);
-        double* m0 = y0->channel(0);
-        double* m1 = y0->channel(1);
-        for (int k = 0; k < n; ++k)
-        {
-            double c = cur;
-            if (!(c == t))
-            {
-                if (std::fabs(stepSize) >= std::fabs(t - c) || stepSize == 0.0)
-                {
-                    c = t;
-                    cur = t;
-                    stepSize = 0.0;
-                }
-                else
-                {
-                    c = std::fmax(std::fmin(c + stepSize, 1.0), 0.0);
-                    cur = c;
-                }
-            }
-            const double l = a0[k] * (1.0 - c) + b0[k] * c;
-            const double r = a1[k] * (1.0 - c) + b1[k] * c;
-            m0[k] = l;
-            m1[k] = r;
-        }
-        osMixCurrent = cur;
-        osMixStep = stepSize;
-    }
-    Block* m = y0;
-
-    // Shelves: always run so their states follow the signal, used only when
-    // a gain is non-zero.
-    Block* shelved = (m == &work1_) ? &work2_ : &work1_;
-    shelfFilter.stepPlain(shelfNum, shelfDen, *m, *shelved);
-    const bool flat = LowShelfGain.load(relaxed) == 0.0 && HighShelfGain.load(relaxed) == 0.0;
-    Block* e = flat ? m : shelved;
-
-    // Latency, shared with the bypass path.
-    Block* dl = (e == &work1_) ? &work2_ : &work1_;
-    latencyDelay.step(*e, *dl);
-
-    // Widener above the crossover, and volume.
-    const double gOut = std::pow(10.0, Volume.load(relaxed) / 20.0);
-    const double width = StereoWidth.load(relaxed);
-    const double* d0 = dl->channel(0);
-    const double* d1 = dl->channel(1);
-    double* o0 = out.channel(0);
-    double* o1 = out.channel(1);
-    if (width > 0.1)
-    {
-        Block* h = e; // e is dead once delayed
-        crossoverFilter.stepPlain(crossoverNum, crossoverDen, *dl, *h);
+        stepStage<Fast>(crossoverFilter, crossoverNum, crossoverDen, *dl, *h);
         const double* h0 = h->channel(0);
         const double* h1 = h->channel(1);
         const double sideGain = width + 1.0;

@@ -196,7 +196,8 @@ public:
     // channels, and no block-rate saturation where the crossfade weight 1
     // keeps it from the output bits.
     void stepFast(const Block& in, Block& out) noexcept;
-    // The whole effect in its original, straightforward form.
+    // The whole effect in its original, straightforward form: stages that
+    // work channel by channel (the resamplers also section by section).
     void stepPlain(const Block& in, Block& out) noexcept;
 
     // Pending requests from setters (written by any thread, consumed by
@@ -218,6 +219,9 @@ public:
 private:
     void raiseTunable() noexcept;
     bool statesHaveNaN() const noexcept;
+    // The block skeleton behind stepFast (Fast) and stepPlain.
+    template <bool Fast>
+    void stepBlock(const Block& in, Block& out) noexcept;
 };
 
 struct Tarvik_Ambrivel_EQv6_0PersistentData

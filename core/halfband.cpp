@@ -19,8 +19,19 @@ constexpr double kDecim1[7] = { 0.07356806638979443, 0.2557666387912934, 0.46870
                                 0.6548338863206582, 0.7956742828861811, 0.8983876807648804,
                                 0.9803362159094084 };
 
-// First-order allpass sections, y = (x - yp) * c + xp, run section by
-// section over the whole block; each channel keeps its own xp/yp.
+// One first-order allpass section, y = (x - yp) * c + xp, for one channel
+// (double) or both at once (StereoPair).
+template <class T>
+inline T allpass(T x, T c, T& xp, T& yp) noexcept
+{
+    const T y = (x - yp) * c + xp;
+    xp = x;
+    yp = y;
+    return y;
+}
+
+// The sections run section by section over the whole block; each channel
+// keeps its own xp/yp.
 template <int Sections>
 void runCascade(double* block, int frames, double* states, const double* coeffs) noexcept
 {
@@ -33,13 +44,7 @@ void runCascade(double* block, int frames, double* states, const double* coeffs)
             double xp = states[4 * s + 2 * ch];
             double yp = states[4 * s + 2 * ch + 1];
             for (int k = 0; k < frames; ++k)
-            {
-                const double x = v[k];
-                const double y = (x - yp) * c + xp;
-                xp = x;
-                yp = y;
-                v[k] = y;
-            }
+                v[k] = allpass(v[k], c, xp, yp);
             states[4 * s + 2 * ch] = xp;
             states[4 * s + 2 * ch + 1] = yp;
         }
@@ -80,12 +85,7 @@ struct FrameCascade
     StereoPair run(StereoPair v) noexcept
     {
         for (int s = 0; s < Sections; ++s)
-        {
-            const StereoPair y = (v - yp[s]) * c[s] + xp[s];
-            xp[s] = v;
-            yp[s] = y;
-            v = y;
-        }
+            v = allpass(v, c[s], xp[s], yp[s]);
         return v;
     }
 };
