@@ -1,6 +1,9 @@
 #include "PresetFiles.h"
 
+#include "SafeXml.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace PresetFiles
 {
@@ -108,7 +111,15 @@ void applyDefaults (juce::AudioProcessorValueTreeState& state)
 
 bool loadPresetFile (const juce::File& file, juce::AudioProcessorValueTreeState& state)
 {
-    const auto root = juce::XmlDocument (file).getDocumentElement();
+    // Read through a String, which decodes invalid UTF-8 safely: the
+    // framework's XML reader takes a file's bytes for valid UTF-8. Text the
+    // reader cannot take safely is refused like text that is not XML
+    // (SafeXml.h).
+    const auto text = file.loadFileAsString();
+    if (! SafeXml::isSafeToParse (text))
+        return false;
+
+    const auto root = juce::XmlDocument (text).getDocumentElement();
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
         return false;
@@ -116,7 +127,11 @@ bool loadPresetFile (const juce::File& file, juce::AudioProcessorValueTreeState&
     for (const auto& field : fields)
     {
         // Text that is no number reads as 0; convertTo0to1 snaps and clamps.
-        const auto value = (float) root->getDoubleAttribute (field.id, (double) field.valueWhenAbsent);
+        // "nan" is a number to the framework's parser, but NaN passes the
+        // clamping: it reads as 0 too.
+        auto value = (float) root->getDoubleAttribute (field.id, (double) field.valueWhenAbsent);
+        if (std::isnan (value))
+            value = 0.0f;
 
         if (auto* parameter = state.getParameter (field.id))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));

@@ -1,6 +1,7 @@
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
 #include "Tarvik_Ambrivel_EQv6_0PluginEditor.h"
 
+#include "SafeXml.h"
 #include "Tarvik_Ambrivel_EQv6_0Parameters.h"
 
 #include <algorithm>
@@ -260,12 +261,36 @@ void Tarvik_Ambrivel_EQv6_0AudioProcessor::getStateInformation (juce::MemoryBloc
 
 void Tarvik_Ambrivel_EQv6_0AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // Text the framework's XML reader cannot take safely is refused like
+    // text that does not parse (SafeXml.h).
+    if (sizeInBytes > 8)
+    {
+        const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+        if (length > 0 && ! SafeXml::isSafeToParse (static_cast<const char*> (data) + 8,
+                                                    std::min (sizeInBytes - 8, length)))
+            return;
+    }
+
     auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
     auto restored = juce::ValueTree::fromXml (*xml);
+
+    // The framework's reader lets an element repeat an attribute, which XML
+    // forbids; the tree would then act on the first value and save the last.
+    // A tree that would not save as it was read is refused like text that
+    // is not XML.
+    if (! juce::ValueTree::fromXml (*restored.createXml()).isEquivalentTo (restored))
+        return;
+
+    // "nan" is a number to the framework's text parser, and NaN would pass
+    // the parameters' clamping into the host and the core: it reads as 0,
+    // like other text that is no number, and is then clamped into the range.
+    for (auto child : restored)
+        if (std::isnan (static_cast<float> (child.getProperty ("value", 0.0f))))
+            child.setProperty ("value", 0.0, nullptr);
 
     // A parameter the blob does not mention keeps its current value. Left to
     // itself the value-tree state would append an empty child for it and so

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the normal build (GUI tests in a
-# virtual X server) and the thread-sanitizer build of the DSP core.
+# virtual X server), the thread-sanitizer builds of the DSP core and of the
+# processor, and the address/undefined-behaviour sanitizer build that runs
+# the whole suite again and the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -17,6 +19,9 @@ cmake --build build --parallel "$jobs"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600
 
+# Cost of opening the editor (figures only, no pass mark on them).
+xvfb-run -a -s "-screen 0 1280x1024x24" build/tests/robustness/editor_open_measure
+
 # Race check of the core's hand-off between setter threads and the audio thread.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
@@ -24,3 +29,25 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-tsan --parallel "$jobs" --target core_tsan_test
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir build-tsan --output-on-failure -R tsan
+
+# Race check of the processor: host automation and blocks on one thread, the
+# editor's, presets' and restores' changes on the other. Only the plug-in's
+# shared code and this one test are built.
+cmake -S . -B build-ptsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DAMBRIVEL_WITH_BENCH=OFF -DAMBRIVEL_TSAN=ON \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
+cmake --build build-ptsan --parallel "$jobs" --target processor_threads_test
+ctest --test-dir build-ptsan --output-on-failure -R robustness.processor_threads
+
+# AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite, GUI tests
+# included, then each fuzz target for a bounded time. One build serves both.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DAMBRIVEL_WITH_BENCH=OFF -DAMBRIVEL_ASAN=ON \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+cmake --build build-asan --parallel "$jobs"
+export ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 900 -LE fuzz
+ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -L fuzz

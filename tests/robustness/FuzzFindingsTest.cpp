@@ -1,0 +1,278 @@
+// Inputs the fuzz targets (fuzz/) found to fail, kept as ordinary tests. In
+// the sanitizer build these also catch the memory errors they once caused.
+
+#include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
+
+#include "PresetFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using Processor = Tarvik_Ambrivel_EQv6_0AudioProcessor;
+
+std::vector<float> parameterValues (Processor& p)
+{
+    std::vector<float> values;
+    for (auto* parameter : p.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+// Text whose last attribute value ends in a multi-byte UTF-8 sequence cut
+// off by the end of the text (or by a zero byte inside it). The framework's
+// XML reader steps over the missing bytes and on past the end of its copy.
+struct CutOffText
+{
+    const char* name;
+    std::string tail;
+};
+
+const CutOffText cutOffTexts[] = {
+    { "two-byte lead at the end", std::string ("\xdd") },
+    { "four-byte lead and one continuation", std::string ("\xf0\x9f") },
+    { "three-byte lead before a zero byte", std::string ("\xe2", 1) + std::string (1, '\0') + "\"/>" },
+};
+
+std::string stateText (const std::string& tail)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0>"
+           "<PARAM id=\"Volume\" value=\"-4.0\"/><PARAM id=\"Input\" value=\"" + tail;
+}
+
+juce::MemoryBlock blobOf (const std::string& text)
+{
+    juce::MemoryBlock blob;
+    blob.append ("VC2!", 4);
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.size());
+    blob.append (&length, 4);
+    blob.append (text.data(), text.size());
+    blob.append ("", 1);
+    return blob;
+}
+}
+
+TEST (FuzzFindings, StateTextWithCutOffUtf8IsRefused)
+{
+    for (const auto& c : cutOffTexts)
+    {
+        SCOPED_TRACE (c.name);
+        Processor p;
+        const auto before = parameterValues (p);
+        const auto blob = blobOf (stateText (c.tail));
+
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+
+        EXPECT_EQ (parameterValues (p), before);
+    }
+}
+
+TEST (FuzzFindings, StateTextValidUpToItsFirstZeroByteStillLoads)
+{
+    // Only what comes before the first zero byte is text; bytes after it
+    // are not looked at, whatever they are.
+    Processor p;
+    const auto blob = blobOf (stateText ("2.5\"/></Tarvik_Ambrivel_EQv6_0>") + std::string (1, '\0') + "\xdd");
+
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    EXPECT_EQ (p.apvts.getRawParameterValue ("Volume")->load(), -4.0f);
+    EXPECT_EQ (p.apvts.getRawParameterValue ("Input")->load(), 2.5f);
+}
+
+TEST (FuzzFindings, StateWithARepeatedAttributeIsRefused)
+{
+    // XML forbids it, the framework's reader lets it through: the value tree
+    // then acts on the first value and saves the last.
+    const char* const children[] = {
+        "<PARAM id=\"LowShelfSlope\" value=\"0.6\" value=\"0.0\"/>",
+        "<PARAM id=\"Volume\" id=\"Input\" value=\"3.0\"/>",
+        "<PARAM id=\"Volume\" value=\"3.0\"><Extra a=\"1\" a=\"2\"/></PARAM>",
+    };
+
+    for (const auto* child : children)
+    {
+        SCOPED_TRACE (child);
+        Processor p;
+        const auto before = parameterValues (p);
+        const auto blob = blobOf (std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0>")
+                                  + child + "</Tarvik_Ambrivel_EQv6_0>");
+
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+
+        EXPECT_EQ (parameterValues (p), before);
+    }
+}
+
+// The framework's XML reader loops forever on a processing instruction inside
+// an element when text follows it.
+TEST (FuzzFindings, StateWithAnInstructionInsideTheRootIsRefused)
+{
+    Processor p;
+    const auto before = parameterValues (p);
+    const auto blob = blobOf ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0>"
+                              "<PARAM id=\"Volume\" value=\"3.0\"/><?x?>b</Tarvik_Ambrivel_EQv6_0>");
+
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    EXPECT_EQ (parameterValues (p), before);
+}
+
+TEST (FuzzFindings, PresetFileWithAnInstructionInsideTheRootIsRefused)
+{
+    struct Case
+    {
+        const char* text;
+        bool loads;
+    };
+    const Case cases[] = {
+        { "<AmbrivelPreset Volume=\"3\"><?x?>b</AmbrivelPreset>", false },
+        { "<AmbrivelPreset Volume=\"3\"><b/><?x y?></AmbrivelPreset>", false },
+        { "<?xml version=\"1.0\"?><!-- <? --><?other?>\n<AmbrivelPreset Volume=\"3\"/>", true },
+    };
+    const auto file = juce::File::createTempFile (".xml");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        ASSERT_TRUE (file.replaceWithText (c.text));
+        Processor p;
+
+        EXPECT_EQ (PresetFiles::loadPresetFile (file, p.apvts), c.loads);
+        EXPECT_EQ (p.apvts.getRawParameterValue ("Volume")->load(), c.loads ? 3.0f : 0.0f);
+    }
+
+    file.deleteFile();
+}
+
+// The framework's XML reader steps past the end of the text after a
+// hexadecimal character reference that runs into it.
+TEST (FuzzFindings, TextEndingInAHexReferenceIsRefused)
+{
+    for (const auto* ending : { "&#x", "&#X4", "&#x0041" })
+    {
+        SCOPED_TRACE (ending);
+        Processor p;
+        const auto before = parameterValues (p);
+        const auto blob = blobOf (std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0>"
+                                               "<PARAM id=\"Volume\" value=\"3.0\"/>") + ending);
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (parameterValues (p), before);
+
+        const auto file = juce::File::createTempFile (".xml");
+        ASSERT_TRUE (file.replaceWithText (juce::String ("<AmbrivelPreset Volume=\"3\">") + ending));
+        EXPECT_FALSE (PresetFiles::loadPresetFile (file, p.apvts));
+        EXPECT_EQ (parameterValues (p), before);
+        file.deleteFile();
+    }
+}
+
+// The framework's number reader adds up the digits of an exponent in an int.
+TEST (FuzzFindings, NumberWithAnExponentOfTenDigitsIsRefused)
+{
+    for (const auto* number : { "1e3977777777", "2.5E-0012345678901", "7e+99999999999" })
+    {
+        SCOPED_TRACE (number);
+        Processor p;
+        const auto before = parameterValues (p);
+        const auto blob = blobOf (std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0>"
+                                               "<PARAM id=\"Volume\" value=\"") + number + "\"/></Tarvik_Ambrivel_EQv6_0>");
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (parameterValues (p), before);
+
+        const auto file = juce::File::createTempFile (".xml");
+        ASSERT_TRUE (file.replaceWithText (juce::String ("<AmbrivelPreset Volume=\"") + number + "\"/>"));
+        EXPECT_FALSE (PresetFiles::loadPresetFile (file, p.apvts));
+        EXPECT_EQ (parameterValues (p), before);
+        file.deleteFile();
+    }
+
+    // Nine digits still read: the exponent fits.
+    Processor p;
+    const auto file = juce::File::createTempFile (".xml");
+    ASSERT_TRUE (file.replaceWithText ("<AmbrivelPreset Volume=\"1e000999999999\" Input=\"-3e-999999999\"/>"));
+    EXPECT_TRUE (PresetFiles::loadPresetFile (file, p.apvts));
+    EXPECT_EQ (p.apvts.getRawParameterValue ("Volume")->load(), 15.0f);
+    EXPECT_EQ (p.apvts.getRawParameterValue ("Input")->load(), 0.0f);
+    file.deleteFile();
+}
+
+// "nan" is a number to the framework's text parser, and NaN passes the
+// parameters' clamping; such a value reads as 0, like other text that is no
+// number, and is then clamped into the range.
+struct NanValue
+{
+    const char* id;
+    const char* text;
+    float expected;
+};
+
+const NanValue nanValues[] = {
+    { "Volume", "nan", 0.0f },
+    { "LowShelfCutoff", "-nan", 20.0f },
+    { "HighShelfSlope", " NaN", 0.2f },
+    { "Sat", "nan", 0.0f },
+};
+
+TEST (FuzzFindings, NanInAStateReadsAsZero)
+{
+    for (const auto& c : nanValues)
+    {
+        SCOPED_TRACE (c.id);
+        Processor p;
+        const auto blob = blobOf (std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0><PARAM id=\"")
+                                  + c.id + "\" value=\"" + c.text + "\"/></Tarvik_Ambrivel_EQv6_0>");
+
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+
+        EXPECT_EQ (p.apvts.getRawParameterValue (c.id)->load(), c.expected);
+    }
+}
+
+TEST (FuzzFindings, NanInAPresetFileReadsAsZero)
+{
+    const auto file = juce::File::createTempFile (".xml");
+
+    for (const auto& c : nanValues)
+    {
+        SCOPED_TRACE (c.id);
+        ASSERT_TRUE (file.replaceWithText (juce::String ("<AmbrivelPreset ") + c.id + "=\"" + c.text + "\"/>"));
+        Processor p;
+
+        EXPECT_TRUE (PresetFiles::loadPresetFile (file, p.apvts));
+
+        EXPECT_EQ (p.apvts.getRawParameterValue (c.id)->load(), c.expected);
+    }
+
+    file.deleteFile();
+}
+
+TEST (FuzzFindings, PresetFileWithCutOffUtf8IsRefused)
+{
+    const auto file = juce::File::createTempFile (".xml");
+
+    for (const auto& c : cutOffTexts)
+    {
+        SCOPED_TRACE (c.name);
+        const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
+                                 "<AmbrivelPreset Volume=\"-4.0\" Input=\"" + c.tail;
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+        Processor p;
+        const auto before = parameterValues (p);
+
+        EXPECT_FALSE (PresetFiles::loadPresetFile (file, p.apvts));
+        EXPECT_EQ (parameterValues (p), before);
+    }
+
+    file.deleteFile();
+}
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,191 @@
+// Host automation and blocks on an audio thread while the message thread
+// changes the same parameters the way the editor, presets and state restores
+// do, with the editor open. Built and run under ThreadSanitizer: any data race in the hand-off
+// between the threads fails the run; the output must also stay finite.
+
+#include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
+
+#include "PresetFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+// The message loop is driven by hand (the shared code has no modal loops),
+// so that the value-tree state's timer copies values into its tree and
+// records undo steps while the audio thread runs.
+#if JUCE_MAJOR_VERSION >= 8
+namespace juce::detail { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+using juce::detail::dispatchNextMessageOnSystemQueue;
+#else
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+using juce::dispatchNextMessageOnSystemQueue;
+#endif
+
+namespace
+{
+using Processor = Tarvik_Ambrivel_EQv6_0AudioProcessor;
+
+void enableStereo (Processor& p)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::stereo());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    p.setBusesLayout (layout);
+}
+
+// As the VST3 client applies a host change before a block: only a changed
+// value is set, and it notifies the parameter's listeners on this thread.
+void applyHostChange (juce::AudioProcessorParameter& parameter, float normalised)
+{
+    if (parameter.getValue() != normalised)
+        parameter.setValueNotifyingHost (normalised);
+}
+
+juce::MemoryBlock stateWith (std::initializer_list<std::pair<const char*, float>> values)
+{
+    Processor p;
+    for (const auto& [id, normalised] : values)
+        p.apvts.getParameter (id)->setValueNotifyingHost (normalised);
+    p.apvts.copyState(); // copies the values into the tree at once
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+    return blob;
+}
+}
+
+TEST (ProcessorThreads, AutomationAndBlocksRacingEditorPresetsAndRestores)
+{
+    Processor processor;
+    enableStereo (processor);
+    processor.prepareToPlay (48000.0, 512);
+
+    // Inputs of the message thread, made before the audio thread starts.
+    const juce::MemoryBlock blobs[] = {
+        stateWith ({ { "GainDisto", 1.0f }, { "overSampling", 1.0f }, { "Mono", 1.0f }, { "StereoWidth", 0.7f } }),
+        stateWith ({ { "LowShelfGain", 0.9f }, { "HighShelfGain", 0.1f }, { "FCross", 0.6f }, { "Sat", 0.0f } }),
+    };
+    const auto presetFolder = juce::File::createTempFile ("presets");
+    ASSERT_TRUE (presetFolder.createDirectory());
+    {
+        Processor source;
+        source.apvts.getParameter ("LowShelfCutoff")->setValueNotifyingHost (0.8f);
+        source.apvts.getParameter ("overSampling")->setValueNotifyingHost (1.0f);
+        ASSERT_TRUE (PresetFiles::writePresetFile (presetFolder, "racing", source.apvts));
+    }
+    const auto presetFile = presetFolder.getChildFile ("racing.xml");
+
+    // The editor's controls follow the parameters from whichever thread
+    // changed them; it is never put on screen, so no display is needed.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+
+    std::atomic<bool> stop { false };
+    std::atomic<long> blocks { 0 };
+    std::atomic<bool> finite { true };
+
+    std::thread audio ([&] {
+        const auto& parameters = processor.getParameters();
+        juce::AudioBuffer<float> single (2, 512);
+        juce::AudioBuffer<double> twice (2, 512);
+        juce::MidiBuffer midi;
+        juce::Random random (7);
+        const int sizes[] = { 512, 64, 1, 0, 333 };
+
+        while (! stop.load())
+        {
+            for (int k = 0; k < 3; ++k)
+                applyHostChange (*parameters[random.nextInt (parameters.size())], random.nextFloat());
+
+            const int n = sizes[blocks % 5];
+            const bool useDouble = blocks % 2 == 1;
+            bool ok = true;
+
+            if (useDouble)
+            {
+                twice.setSize (2, n, false, false, true);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < n; ++i)
+                        twice.setSample (c, i, random.nextDouble() * 2.0 - 1.0);
+                processor.processBlock (twice, midi);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < n; ++i)
+                        ok = ok && std::isfinite (twice.getSample (c, i));
+            }
+            else
+            {
+                single.setSize (2, n, false, false, true);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < n; ++i)
+                        single.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+                processor.processBlock (single, midi);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < n; ++i)
+                        ok = ok && std::isfinite (single.getSample (c, i));
+            }
+
+            if (! ok)
+                finite = false;
+            ++blocks;
+        }
+    });
+
+    // This thread is the message thread.
+    long rounds = 0;
+    juce::Random random (11);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (2000);
+
+    while (std::chrono::steady_clock::now() < end)
+    {
+        switch (rounds++ % 5)
+        {
+            case 0: // the editor: a control moved, with its gesture
+            case 1:
+            {
+                auto* parameter = processor.getParameters()[random.nextInt (15)];
+                parameter->beginChangeGesture();
+                parameter->setValueNotifyingHost (random.nextFloat());
+                parameter->endChangeGesture();
+                break;
+            }
+            case 2:
+                EXPECT_TRUE (PresetFiles::loadPresetFile (presetFile, processor.apvts));
+                break;
+            case 3:
+            {
+                const auto& blob = blobs[rounds % 2];
+                processor.setStateInformation (blob.getData(), (int) blob.getSize());
+                juce::MemoryBlock saved;
+                processor.getStateInformation (saved);
+                break;
+            }
+            default:
+                PresetFiles::applyDefaults (processor.apvts);
+                break;
+        }
+
+        // Timer callbacks of the value-tree state, as the host's message loop would run them.
+        while (dispatchNextMessageOnSystemQueue (true)) {}
+    }
+
+    stop = true;
+    audio.join();
+    editor.reset();
+    presetFolder.deleteRecursively();
+
+    std::printf ("%ld blocks, %ld message-thread rounds\n", blocks.load(), rounds);
+    EXPECT_TRUE (finite.load());
+    EXPECT_GT (blocks.load(), 100);
+    EXPECT_GT (rounds, 20);
+}
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}
