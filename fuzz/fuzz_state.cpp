@@ -23,7 +23,8 @@ constexpr size_t tagSize = sizeof (trailerTag) - 1;
 // How many leading bytes of a host chunk reach the processor. A trailer
 // whose length field points outside the chunk is treated as no trailer:
 // the client itself does not check it, so that case tells nothing about
-// our code.
+// our code. The client's own tree is the client's business and is not
+// read here.
 size_t processorPartOfChunk (const uint8_t* data, size_t size)
 {
     if (size < tagSize + 8 || std::memcmp (data + size - tagSize, trailerTag, tagSize) != 0)
@@ -36,10 +37,6 @@ size_t processorPartOfChunk (const uint8_t* data, size_t size)
     const size_t fixed = tagSize + 8 + 8;
     if (treeSize > size - fixed)
         return size;
-
-    // The client reads its host-bypass flag from the tree.
-    const auto tree = juce::ValueTree::readFromData (data + size - tagSize - 8 - treeSize, (size_t) treeSize);
-    (void) static_cast<bool> (tree.getProperty ("Bypass", false));
 
     return size - (size_t) treeSize - fixed;
 }

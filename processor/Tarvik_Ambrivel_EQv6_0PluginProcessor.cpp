@@ -24,6 +24,20 @@ juce::NormalisableRange<float> rangeFor (const ParamSpec& p, const juce::StringA
 
     return { p.start, p.end };
 }
+
+// A property name given twice in one tree or any tree below it.
+bool repeatsAProperty (const juce::ValueTree& tree)
+{
+    juce::StringArray names;
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        names.add (tree.getPropertyName (i).toString());
+    names.sort (false);
+    for (int i = 1; i < names.size(); ++i)
+        if (names[i] == names[i - 1])
+            return true;
+
+    return std::any_of (tree.begin(), tree.end(), [] (const juce::ValueTree& child) { return repeatsAProperty (child); });
+}
 } // namespace
 
 //==============================================================================
@@ -280,9 +294,8 @@ void Tarvik_Ambrivel_EQv6_0AudioProcessor::setStateInformation (const void* data
 
     // The framework's reader lets an element repeat an attribute, which XML
     // forbids; the tree would then act on the first value and save the last.
-    // A tree that would not save as it was read is refused like text that
-    // is not XML.
-    if (! juce::ValueTree::fromXml (*restored.createXml()).isEquivalentTo (restored))
+    // Refused like text that is not XML.
+    if (repeatsAProperty (restored))
         return;
 
     // "nan" is a number to the framework's text parser, and NaN would pass

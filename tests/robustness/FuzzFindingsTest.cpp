@@ -86,11 +86,14 @@ TEST (FuzzFindings, StateTextValidUpToItsFirstZeroByteStillLoads)
 TEST (FuzzFindings, StateWithARepeatedAttributeIsRefused)
 {
     // XML forbids it, the framework's reader lets it through: the value tree
-    // then acts on the first value and saves the last.
+    // then acts on the first value and saves the last. A "base64:" name is
+    // the same property as the name without it.
     const char* const children[] = {
         "<PARAM id=\"LowShelfSlope\" value=\"0.6\" value=\"0.0\"/>",
         "<PARAM id=\"Volume\" id=\"Input\" value=\"3.0\"/>",
         "<PARAM id=\"Volume\" value=\"3.0\"><Extra a=\"1\" a=\"2\"/></PARAM>",
+        // the prefix names binary data in the framework's own encoding
+        "<PARAM id=\"Volume\" value=\"3.0\" base64:value=\"0.\"/>",
     };
 
     for (const auto* child : children)
