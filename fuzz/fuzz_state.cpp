@@ -7,6 +7,7 @@
 
 #include "FuzzSupport.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -75,14 +76,21 @@ void restoreAndCheck (const void* data, size_t size)
     p.getStateInformation (saved);
     auto& again = fresh (second);
     again.setStateInformation (saved.getData(), (int) saved.getSize());
+    // Compared in normalised units, allowing the last bits: the logarithmic
+    // ranges map in single precision, so a value can move by a step of the
+    // float mapping on each trip through it (9400 Hz saves as 9400 and
+    // reloads as 9399.99).
     const auto restored = plainValues (p), reloaded = plainValues (again);
     for (size_t i = 0; i < paramIDs.size(); ++i)
-        if (reloaded[i] != restored[i])
+    {
+        auto* parameter = p.apvts.getParameter (paramIDs[i].id);
+        if (std::abs (parameter->convertTo0to1 (reloaded[i]) - parameter->convertTo0to1 (restored[i])) > 1.0e-6f)
         {
             std::fprintf (stderr, "%s: %g restored, %g after saving and restoring\n", paramIDs[i].id,
                           (double) restored[i], (double) reloaded[i]);
             fail ("saving and restoring the restored state changed a parameter");
         }
+    }
 
     fuzz::processShortBlock (p);
 }
