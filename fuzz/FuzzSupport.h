@@ -7,9 +7,14 @@
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+// The entry points libFuzzer calls.
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 namespace fuzz
 {
@@ -53,9 +58,8 @@ inline const char* parameterOutOfRange (Processor& p)
     for (const auto& spec : paramIDs)
     {
         const float v = p.apvts.getRawParameterValue (spec.id)->load();
-        const float end = spec.range == ParamRange::choice ? 1.0f : spec.end;
 
-        if (! (v >= spec.start && v <= end))
+        if (! (v >= spec.start && v <= spec.end))
             return spec.id;
     }
     return nullptr;

@@ -2,8 +2,6 @@
 // the first complete paint of its window (every picture decoded and drawn),
 // and the memory the open editor adds. Prints the figures; it fails only when
 // the window never paints. Needs an X server (xvfb-run).
-//
-//   editor_open_measure [rounds]
 
 #include "GuiTestSupport.h"
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
@@ -11,10 +9,8 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 
 #if JUCE_MAJOR_VERSION >= 8
@@ -45,7 +41,9 @@ Memory memoryNow()
 {
     long pages = 0, residentPages = 0;
     std::ifstream ("/proc/self/statm") >> pages >> residentPages;
-    return { (long long) mallinfo2().uordblks, (long long) residentPages * (long long) sysconf (_SC_PAGESIZE) };
+    // Large blocks (decoded pictures) are mapped, not taken from the arena.
+    const auto info = mallinfo2();
+    return { (long long) (info.uordblks + info.hblkhd), (long long) residentPages * (long long) sysconf (_SC_PAGESIZE) };
 }
 
 // The host's window: holds the editor and learns when a paint of the whole
@@ -110,27 +108,37 @@ bool openOnce (Tarvik_Ambrivel_EQv6_0AudioProcessor& processor, Round& round)
 }
 }
 
-int main (int argc, char** argv)
+int main()
 {
-    const int rounds = argc > 1 ? std::max (1, std::atoi (argv[1])) : 5;
-
-    return gui_test::runInTestEnvironment ([rounds] {
+    return gui_test::runInTestEnvironment ([] {
         const juce::ScopedJuceInitialiser_GUI gui;
         Tarvik_Ambrivel_EQv6_0AudioProcessor processor;
 
-        std::printf ("editor opening (first round: first editor of the process)\n");
-        std::printf ("%5s %12s %16s %12s %12s %14s\n", "round", "create ms", "first paint ms",
+        // The framework's image cache keeps decoded pictures for a few
+        // seconds after their last user is gone: an editor reopened later
+        // decodes them again.
+        struct Case
+        {
+            const char* name;
+            int closedForMs;
+        };
+        const Case cases[] = { { "first open in the process", 0 },
+                               { "reopened at once", 0 }, { "reopened at once", 0 },
+                               { "reopened after 8 s closed", 8000 } };
+
+        std::printf ("%-28s %10s %15s %10s %10s %14s\n", "editor opening", "create ms", "first paint ms",
                      "heap +KiB", "RSS +KiB", "heap kept KiB");
 
-        for (int i = 0; i < rounds; ++i)
+        for (const auto& c : cases)
         {
+            gui_test::pumpFor (c.closedForMs);
             Round r {};
             if (! openOnce (processor, r))
             {
-                std::printf ("round %d: the editor window never painted\n", i + 1);
+                std::printf ("%s: the editor window never painted\n", c.name);
                 return 1;
             }
-            std::printf ("%5d %12.1f %16.1f %12lld %12lld %14lld\n", i + 1, r.constructMs, r.firstPaintMs,
+            std::printf ("%-28s %10.1f %15.1f %10lld %10lld %14lld\n", c.name, r.constructMs, r.firstPaintMs,
                          r.added.heap / 1024, r.added.resident / 1024, r.leftAfterClose.heap / 1024);
         }
         return 0;
