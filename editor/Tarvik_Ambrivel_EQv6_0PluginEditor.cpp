@@ -2,7 +2,10 @@
 
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
 
+#include <array>
 #include <functional>
+#include <thread>
+#include <vector>
 #include <iterator>
 #include <utility>
 
@@ -68,12 +71,59 @@ void Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::RoundedButtonLnF::drawButtonTex
 }
 
 //==============================================================================
+Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::PictureCacheWarmer::PictureCacheWarmer()
+{
+    using Editor = Tarvik_Ambrivel_EQv6_0AudioProcessorEditor;
+
+    struct Picture
+    {
+        const char* data;
+        int size;
+        juce::Image image;
+    };
+
+    std::array<Picture, 15> pictures { {
+        { Editor::New_Front_End_Ambrivelv1File, Editor::New_Front_End_Ambrivelv1FileSize, {} },
+        { Editor::Disto_30_File, Editor::Disto_30_FileSize, {} },
+        { Editor::KX47_HighFreq_green_80_File, Editor::KX47_HighFreq_green_80_FileSize, {} },
+        { Editor::KX47_LowFreq_red_80_File, Editor::KX47_LowFreq_red_80_FileSize, {} },
+        { Editor::KX47_Slope_green_80_File, Editor::KX47_Slope_green_80_FileSize, {} },
+        { Editor::KX47_Slope_red_80_File, Editor::KX47_Slope_red_80_FileSize, {} },
+        { Editor::Maschine_slider3File, Editor::Maschine_slider3FileSize, {} },
+        { Editor::Ovr_Sampling_40_File, Editor::Ovr_Sampling_40_FileSize, {} },
+        { Editor::Switch_Test4File, Editor::Switch_Test4FileSize, {} },
+        { Editor::ledMeterStripFile, Editor::ledMeterStripFileSize, {} },
+        { Editor::knob_66_black2rangeFx__70x70_File, Editor::knob_66_black2rangeFx__70x70_FileSize, {} },
+        { Editor::knob_66_black2rangeIn__70x70_File, Editor::knob_66_black2rangeIn__70x70_FileSize, {} },
+        { Editor::knob_66_black2rangeOut__70x70_File, Editor::knob_66_black2rangeOut__70x70_FileSize, {} },
+        { Editor::knob_66_black2rangeWider__70x70_File, Editor::knob_66_black2rangeWider__70x70_FileSize, {} },
+        { Editor::switch_toggleFile, Editor::switch_toggleFileSize, {} },
+    } };
+
+    // The cache knows a picture by the address of its data, as getFromMemory
+    // looks it up. Pictures still cached from an earlier opening are left.
+    auto hashOf = [] (const Picture& p) { return (juce::int64) (juce::pointer_sized_int) p.data; };
+
+    std::vector<std::thread> decoders;
+    for (auto& picture : pictures)
+        if (juce::ImageCache::getFromHashCode (hashOf (picture)).isNull())
+            decoders.emplace_back ([&picture] { picture.image = juce::ImageFileFormat::loadFrom (picture.data, (size_t) picture.size); });
+
+    for (auto& decoder : decoders)
+        decoder.join();
+
+    for (const auto& picture : pictures)
+        if (picture.image.isValid())
+            juce::ImageCache::addImageToCache (picture.image, hashOf (picture));
+}
+
 Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::Tarvik_Ambrivel_EQv6_0AudioProcessorEditor (
     Tarvik_Ambrivel_EQv6_0AudioProcessor& p, juce::AudioProcessorValueTreeState& state)
     : AudioProcessorEditor (p),
       processorRef (p),
       apvts (state),
       tooltipWindow (this, 700),
+      pictureCacheWarmer(),
       distoLook (Disto_30_File, Disto_30_FileSize, 30, 30),
       highFreqGreenLook (KX47_HighFreq_green_80_File, KX47_HighFreq_green_80_FileSize, 80, 80),
       lowFreqRedLook (KX47_LowFreq_red_80_File, KX47_LowFreq_red_80_FileSize, 80, 80),

@@ -124,6 +124,15 @@ private:
 
     juce::TooltipWindow tooltipWindow;
 
+    // Decoding the pictures is most of the cost of a first opening. This puts
+    // them into the framework's image cache, decoded on several threads at
+    // once, before the looks below ask the cache for them.
+    struct PictureCacheWarmer
+    {
+        PictureCacheWarmer();
+    };
+    PictureCacheWarmer pictureCacheWarmer;
+
     // Every look is declared before the components that use it, so each
     // component is gone before its look.
     AppDesLookAndFeel appDesLook;
