@@ -6,8 +6,10 @@
 // - it reads UTF-8 past the end of a cut-off multi-byte sequence;
 // - it loops forever on a processing instruction ("<?...?>") inside an
 //   element when text follows it;
-// - it steps past the end of the text after a hexadecimal character
-//   reference ("&#x...") that runs into it;
+// - it steps past the end of a text after a hexadecimal character reference
+//   ("&#x...") that runs into it; besides the document, it parses as markup
+//   the name of an unknown entity that starts with '<' ("&<a>...;") and the
+//   entities of a document type declaration, so neither may appear;
 // - its number reader adds up an exponent of ten or more digits in an int,
 //   which overflows.
 // Text that fails is refused like text that is not XML; nothing we write
@@ -103,7 +105,8 @@ inline bool hasLongExponent (juce::CharPointer_UTF8 text)
 inline bool isSafeToParse (const juce::String& text)
 {
     const auto p = text.getCharPointer();
-    return ! hasInstructionInsideRoot (p) && ! endsInHexReference (p) && ! hasLongExponent (p);
+    return ! hasInstructionInsideRoot (p) && ! endsInHexReference (p) && ! hasLongExponent (p)
+        && ! text.contains ("&<") && ! text.contains ("<!DOCTYPE");
 }
 
 // For raw bytes read as UTF-8 (a saved state's text): they must be valid

@@ -151,22 +151,37 @@ TEST (FuzzFindings, PresetFileWithAnInstructionInsideTheRootIsRefused)
     file.deleteFile();
 }
 
-// The framework's XML reader steps past the end of the text after a
-// hexadecimal character reference that runs into it.
-TEST (FuzzFindings, TextEndingInAHexReferenceIsRefused)
+// The framework's XML reader steps past the end of a text after a
+// hexadecimal character reference that runs into it: at the end of the
+// document, of an unknown entity's name it parses as markup, or of an entity
+// of a document type declaration.
+TEST (FuzzFindings, HexReferenceRunningIntoAnEndIsRefused)
 {
-    for (const auto* ending : { "&#x", "&#X4", "&#x0041" })
+    struct Case
     {
-        SCOPED_TRACE (ending);
+        const char* prolog;
+        const char* content;
+    };
+    const Case cases[] = {
+        { "", "&#x" },
+        { "", "&#X4" },
+        { "", "&#x0041" },
+        { "", "&<a>&#xAA;</a>" },
+        { "<!DOCTYPE r [<!ENTITY e \"<a>&#x\">]>", "&e;" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.content);
         Processor p;
         const auto before = parameterValues (p);
-        const auto blob = blobOf (std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0>"
-                                               "<PARAM id=\"Volume\" value=\"3.0\"/>") + ending);
+        const auto blob = blobOf (std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ") + c.prolog
+                                  + "<Tarvik_Ambrivel_EQv6_0><PARAM id=\"Volume\" value=\"3.0\"/>" + c.content);
         p.setStateInformation (blob.getData(), (int) blob.getSize());
         EXPECT_EQ (parameterValues (p), before);
 
         const auto file = juce::File::createTempFile (".xml");
-        ASSERT_TRUE (file.replaceWithText (juce::String ("<AmbrivelPreset Volume=\"3\">") + ending));
+        ASSERT_TRUE (file.replaceWithText (juce::String (c.prolog) + "<AmbrivelPreset Volume=\"3\">" + c.content));
         EXPECT_FALSE (PresetFiles::loadPresetFile (file, p.apvts));
         EXPECT_EQ (parameterValues (p), before);
         file.deleteFile();
