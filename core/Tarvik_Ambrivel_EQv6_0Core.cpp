@@ -412,9 +412,14 @@ void processEntryPoint(Tarvik_Ambrivel_EQv6_0StackData* sd, double frameCount,
         out2[k] = o2[k];
 }
 
+bool derivedAudioPlugin::bypassed() const noexcept
+{
+    return hostBypass || Bypass.load(relaxed);
+}
+
 void derivedAudioPlugin::stepImpl(const Block& in, Block& out) noexcept
 {
-    if (Bypass.load(relaxed))
+    if (bypassed())
     {
         // Nothing but the delay line, the same in either form.
         out.set_size(in.frames());
@@ -548,7 +553,7 @@ void derivedAudioPlugin::stepBlock(const Block& in, Block& out) noexcept
     const int n = in.frames();
     out.set_size(n);
 
-    if (Bypass.load(relaxed))
+    if (bypassed())
     {
         latencyDelay.step(in, out);
         return;

@@ -158,6 +158,10 @@ public:
     double osMixTarget = 0.0;
     double osMixStep = 0.0;
     double wetMix[5] = { 0.0, 0.6, 0.0, 0.3, 0.0 };
+    // The host's bypass, set by the audio side before each block: the block
+    // takes the same delay-only path as Bypass, so the latency stays and one
+    // delay history serves both states.
+    bool hostBypass = false;
 
     // Setters: callable from any thread.
     void setLowShelfCutoff(double v) noexcept;
@@ -217,6 +221,7 @@ public:
     Block2x osBlock_, osScratch_;
 
 private:
+    bool bypassed() const noexcept;
     void raiseTunable() noexcept;
     bool statesHaveNaN() const noexcept;
     // The block skeleton behind stepFast (Fast) and stepPlain.

@@ -120,55 +120,77 @@ TEST(CoreBlocks, DefaultsAreAFiveFrameDelayForAnyBlockSizes)
     }
 }
 
+namespace
+{
+// The plug-in's own switch and the host's bypass take the same path.
+struct BypassWay
+{
+    const char* name;
+    void (*set)(derivedAudioPlugin&, bool);
+};
+const BypassWay bypassWays[] = {
+    { "Bypass parameter", [](derivedAudioPlugin& p, bool on) { p.setBypass(on); } },
+    { "host bypass", [](derivedAudioPlugin& p, bool on) { p.hostBypass = on; } },
+};
+} // namespace
+
 TEST(CoreBlocks, BypassIsAPureDelayAndSwitchingKeepsItContinuous)
 {
     const Stereo in = noise(3000);
+    for (const auto& way : bypassWays)
     {
-        Core c;
-        c.prepare(48000.0);
-        c.p->setInput(5.0);
-        c.p->setVolume(-15.0);
-        c.p->setMono(true);
-        c.p->setStereoWidth(3.0);
-        c.p->setGainDisto(10.0);
-        c.p->setLowShelfGain(12.0);
-        c.p->setBypass(true);
-        expectDelayed(in, c.run(in, { 100, 3 }));
-        EXPECT_EQ(c.p->shelfFilter.lifecycleState, 0);
-    }
-    {
-        // Unity processing in between, so any gap or repeat shows.
-        Core c;
-        c.prepare(48000.0);
-        Stereo out(in.size());
-        std::size_t pos = 0;
-        bool bypass = false;
-        for (int n : { 3, 100, 2, 7, 1, 640, 4, 2, 900, 5, 6 })
+        SCOPED_TRACE(way.name);
         {
-            c.p->setBypass(bypass = !bypass);
-            c.block(&in.l[pos], &in.r[pos], &out.l[pos], &out.r[pos], n);
-            pos += std::size_t(n);
+            Core c;
+            c.prepare(48000.0);
+            c.p->setInput(5.0);
+            c.p->setVolume(-15.0);
+            c.p->setMono(true);
+            c.p->setStereoWidth(3.0);
+            c.p->setGainDisto(10.0);
+            c.p->setLowShelfGain(12.0);
+            way.set(*c.p, true);
+            expectDelayed(in, c.run(in, { 100, 3 }));
+            EXPECT_EQ(c.p->shelfFilter.lifecycleState, 0);
         }
-        out.l.resize(pos);
-        out.r.resize(pos);
-        expectDelayed(in, out);
+        {
+            // Unity processing in between, so any gap or repeat shows.
+            Core c;
+            c.prepare(48000.0);
+            Stereo out(in.size());
+            std::size_t pos = 0;
+            bool bypass = false;
+            for (int n : { 3, 100, 2, 7, 1, 640, 4, 2, 900, 5, 6 })
+            {
+                way.set(*c.p, bypass = !bypass);
+                c.block(&in.l[pos], &in.r[pos], &out.l[pos], &out.r[pos], n);
+                pos += std::size_t(n);
+            }
+            out.l.resize(pos);
+            out.r.resize(pos);
+            expectDelayed(in, out);
+        }
     }
 }
 
 TEST(CoreBlocks, BypassedBlockLeavesEverythingButTheDelayAlone)
 {
-    Core c;
-    c.prepare(48000.0);
-    c.p->setGainDisto(6.0);
-    c.p->setStereoWidth(1.5);
-    c.p->setLowShelfGain(3.0);
-    c.p->setOverSampling(true);
-    c.run(noise(100)); // mid-fade
-    ASSERT_GT(c.p->osMixStep, 0.0);
-    const StateSnapshot before(*c.p, false);
-    c.p->setBypass(true);
-    c.run(noise(300, 0.5, 4));
-    EXPECT_TRUE(StateSnapshot(*c.p, false) == before);
+    for (const auto& way : bypassWays)
+    {
+        SCOPED_TRACE(way.name);
+        Core c;
+        c.prepare(48000.0);
+        c.p->setGainDisto(6.0);
+        c.p->setStereoWidth(1.5);
+        c.p->setLowShelfGain(3.0);
+        c.p->setOverSampling(true);
+        c.run(noise(100)); // mid-fade
+        ASSERT_GT(c.p->osMixStep, 0.0);
+        const StateSnapshot before(*c.p, false);
+        way.set(*c.p, true);
+        c.run(noise(300, 0.5, 4));
+        EXPECT_TRUE(StateSnapshot(*c.p, false) == before);
+    }
 }
 
 TEST(CoreBlocks, MonoSumsAfterTheVolume)
