@@ -142,16 +142,36 @@ void Tarvik_Ambrivel_EQv6_0AudioProcessor::releaseResources()
 {
 }
 
-void Tarvik_Ambrivel_EQv6_0AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void Tarvik_Ambrivel_EQv6_0AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    runBlock (buffer, false);
+}
+
+void Tarvik_Ambrivel_EQv6_0AudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    runBlock (buffer, false);
+}
+
+void Tarvik_Ambrivel_EQv6_0AudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    runBlock (buffer, true);
+}
+
+void Tarvik_Ambrivel_EQv6_0AudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    runBlock (buffer, true);
+}
+
+void Tarvik_Ambrivel_EQv6_0AudioProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool hostBypassed)
 {
     // A block flagged as cleared stays flagged in the copy, yet still runs
     // through the core: the delay line and the filters carry sound into it.
     doubleBlock.makeCopyOf (buffer, true);
-    processBlock (doubleBlock, midi);
+    runBlock (doubleBlock, hostBypassed);
     buffer.makeCopyOf (doubleBlock, true);
 }
 
-void Tarvik_Ambrivel_EQv6_0AudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+void Tarvik_Ambrivel_EQv6_0AudioProcessor::runBlock (juce::AudioBuffer<double>& buffer, bool hostBypassed)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -161,6 +181,8 @@ void Tarvik_Ambrivel_EQv6_0AudioProcessor::processBlock (juce::AudioBuffer<doubl
     // Buses not activated: nothing to process.
     if (channels == 0)
         return;
+
+    getPluginInstance (&stackData)->hostBypass = hostBypassed;
 
     double* left = buffer.getWritePointer (0);
     const double* inRight = nullptr;
@@ -267,9 +289,12 @@ void Tarvik_Ambrivel_EQv6_0AudioProcessor::changeProgramName (int, const juce::S
 //==============================================================================
 void Tarvik_Ambrivel_EQv6_0AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // The tree as it stands: apvts copies parameter values into it on its own
-    // timer, so a change made just before may not be in it yet.
-    if (auto xml = apvts.state.createXml())
+    // apvts copies parameter values into its tree on its own timer; copyState
+    // does that copy first, under apvts's lock, so a change made just before
+    // the save is in it, whichever thread the host saves on. The copy goes
+    // through the undo manager as the timer's would, into the transaction
+    // open now.
+    if (auto xml = apvts.copyState().createXml())
         copyXmlToBinary (*xml, destData);
 }
 

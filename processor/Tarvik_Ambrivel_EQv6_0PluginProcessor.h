@@ -18,6 +18,10 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
+    // The host's bypass keeps the reported latency: the block goes through
+    // the core's delay line alone.
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
     bool supportsDoublePrecisionProcessing() const override;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -49,6 +53,8 @@ protected:
 
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout() const;
+    void runBlock (juce::AudioBuffer<float>&, bool hostBypassed);
+    void runBlock (juce::AudioBuffer<double>&, bool hostBypassed);
 
     // Declaration order matters: the choice lists and the undo manager are
     // used by apvts, which must go first on destruction.

@@ -281,40 +281,97 @@ TEST_F (Host, ClickComesOutFiveSamplesLateAsTheCoreComputesIt)
     }
 }
 
-TEST_F (Host, PowerDelaysByFiveWhileTheHostBypassPassesAudioUnchanged)
+TEST_F (Host, PowerAndTheHostBypassBothDelayByTheReportedLatency)
 {
-    for (bool doublePrecision : { false, true })
-    {
-        SCOPED_TRACE (doublePrecision ? "64-bit" : "32-bit");
-        constexpr int frames = 256, at = 10;
-        const auto in = click (2, frames, at);
+    // Either bypass passes the click unchanged but 5 samples late, as the
+    // latency the host compensates says; the +12 dB low shelf would show if
+    // the effect ran.
+    struct Case { int channels; bool doublePrecision; bool hostBypass; };
+    const Case cases[] = { { 2, false, false }, { 2, true, false }, { 2, false, true }, { 2, true, true },
+                           { 1, false, true }, { 1, true, true } };
 
-        auto p = load (2, doublePrecision);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.channels) + " channels, " + (c.doublePrecision ? "64" : "32") + " bits, "
+                      + (c.hostBypass ? "host bypass" : "Power"));
+        constexpr int frames = 256, at = 10;
+        const auto in = click (c.channels, frames, at);
+
+        auto p = load (c.channels, c.doublePrecision);
         ASSERT_NE (p, nullptr);
-        p->getParameters()[1]->setValue (1.0f); // +12 dB low shelf: audible if not bypassed
-        p->getParameters()[6]->setValue (1.0f); // "Power" on: the plug-in's own bypass
-        auto out = run (*p, in, doublePrecision);
-        for (int ch = 0; ch < 2; ++ch)
+        p->getParameters()[1]->setValue (1.0f);
+        if (c.hostBypass)
+            p->getBypassParameter()->setValue (1.0f);
+        else
+            p->getParameters()[6]->setValue (1.0f); // "Power" on: the plug-in's own bypass
+
+        const auto out = run (*p, in, c.doublePrecision);
+        for (int ch = 0; ch < c.channels; ++ch)
             for (int i = 0; i < frames; ++i)
             {
                 const double x = i < 5 ? 0.0 : in[(size_t) ch][(size_t) (i - 5)];
-                ASSERT_EQ (out[(size_t) ch][(size_t) i], doublePrecision ? x : (double) (float) x)
-                    << "channel " << ch << ", frame " << i;
-            }
-
-        auto q = load (2, doublePrecision);
-        ASSERT_NE (q, nullptr);
-        q->getParameters()[1]->setValue (1.0f);
-        q->getBypassParameter()->setValue (1.0f);
-        out = run (*q, in, doublePrecision);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < frames; ++i)
-            {
-                const double x = in[(size_t) ch][(size_t) i];
-                ASSERT_EQ (out[(size_t) ch][(size_t) i], doublePrecision ? x : (double) (float) x)
+                ASSERT_EQ (out[(size_t) ch][(size_t) i], c.doublePrecision ? x : (double) (float) x)
                     << "channel " << ch << ", frame " << i;
             }
     }
+}
+
+TEST_F (Host, HostBypassTogglesNeitherDropNorRepeatSamples)
+{
+    // With every parameter at its default the effect is an exact 5-sample
+    // delay, so bypassed and processed blocks must join seamlessly.
+    for (bool doublePrecision : { false, true })
+    {
+        SCOPED_TRACE (doublePrecision ? "64-bit" : "32-bit");
+        auto p = load (2, doublePrecision);
+        ASSERT_NE (p, nullptr);
+
+        std::vector<double> in, out;
+        bool bypassed = false;
+        for (int frames : { 64, 3, 100, 1, 7, 256, 5, 2, 40 })
+        {
+            std::vector<std::vector<double>> block (2, std::vector<double> ((size_t) frames));
+            for (int i = 0; i < frames; ++i)
+            {
+                const double x = (double) (in.size() + 1) / 1024.0;
+                in.push_back (x);
+                block[0][(size_t) i] = x;
+                block[1][(size_t) i] = -x;
+            }
+            const auto o = run (*p, block, doublePrecision);
+            for (int i = 0; i < frames; ++i)
+            {
+                ASSERT_EQ (o[1][(size_t) i], -o[0][(size_t) i]);
+                out.push_back (o[0][(size_t) i]);
+            }
+            p->getBypassParameter()->setValue ((bypassed = ! bypassed) ? 1.0f : 0.0f);
+        }
+
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ (out[i], i < 5 ? 0.0 : in[i - 5]) << "frame " << i;
+    }
+}
+
+TEST_F (Host, StateSavedRightAfterHostChangesHoldsThem)
+{
+    // The host sets every parameter and saves at once: no block, no message
+    // loop in between.
+    auto a = load();
+    ASSERT_NE (a, nullptr);
+    const float values[] = { 0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 0.7f, 1.0f, 0.8f, 0.9f, 1.0f, 0.35f, 0.45f, 0.55f, 1.0f, 0.0f };
+    for (int i = 0; i < 15; ++i)
+        a->getParameters()[i]->setValue (values[i]);
+
+    juce::MemoryBlock state;
+    a->getStateInformation (state);
+
+    auto b = load();
+    ASSERT_NE (b, nullptr);
+    b->setStateInformation (state.getData(), (int) state.getSize());
+    pumpMessages (100);
+
+    for (int i = 0; i < 15; ++i)
+        EXPECT_NEAR (b->getParameters()[i]->getValue(), values[i], 1e-6f) << parameterIDs[i];
 }
 
 TEST_F (Host, StateSavedThroughTheHostRestoresAllValuesAndTheHostBypass)
@@ -345,8 +402,9 @@ TEST_F (Host, StateSavedThroughTheHostRestoresAllValuesAndTheHostBypass)
     EXPECT_EQ (b->getBypassParameter()->getValue(), 1.0f);
 
     // The restored instance processes with the restored values: host bypass
-    // on, so the click passes unchanged.
+    // on, so the click passes unchanged, 5 samples late.
     const auto in = click (2, 64, 3);
     const auto out = run (*b, in, false);
-    EXPECT_EQ (out[0][3], (double) (float) 0.9);
+    EXPECT_EQ (out[0][3], 0.0);
+    EXPECT_EQ (out[0][8], (double) (float) 0.9);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "Tarvik_Ambrivel_EQv6_0Parameters.h"
 
 #include <cstring>
 
@@ -152,6 +153,48 @@ TEST (StateBlob, RestoreReachesParametersAndCoreAndKeepsUndoHistory)
 
     // Parameters missing from the blob were appended to the tree.
     EXPECT_EQ (p->apvts.state.getNumChildren(), 15);
+}
+
+TEST (StateBlob, SaveRightAfterChangesHoldsThemAndLeavesTheUndoStepWhole)
+{
+    // Changes made inside one transaction, saved before apvts's timer could
+    // copy them into its tree.
+    auto p = makeProcessor();
+    juce::MemoryBlock fresh;
+    p->getStateInformation (fresh);
+    EXPECT_FALSE (p->undoManager.canUndo()) << "a save with nothing pending recorded a step";
+
+    p->undoManager.beginNewTransaction();
+    std::vector<float> set;
+    for (int i = 0; i < 15; ++i)
+    {
+        auto* param = p->getParameters()[i];
+        const float v = param->getValue() < 0.5f ? 0.8f : 0.1f;
+        param->setValueNotifyingHost (v);
+        set.push_back (param->getValue());
+    }
+
+    juce::MemoryBlock m;
+    p->getStateInformation (m);
+    auto q = makeProcessor();
+    q->setStateInformation (m.getData(), (int) m.getSize());
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ (q->getParameters()[i]->getValue(), set[(size_t) i]) << paramIDs[(size_t) i].id;
+
+    // Same bytes as a save after the timer's copy.
+    juce::MemoryBlock again;
+    p->getStateInformation (again);
+    EXPECT_EQ (again, m);
+
+    // A change after the save, still in the same transaction: one undo step
+    // takes back everything, the save neither added a step nor split one.
+    p->getParameters()[7]->setValueNotifyingHost (0.3f);
+    p->apvts.copyState();
+    ASSERT_TRUE (p->undoManager.undo());
+    EXPECT_FALSE (p->undoManager.canUndo());
+    juce::MemoryBlock undone;
+    p->getStateInformation (undone);
+    EXPECT_EQ (undone, fresh);
 }
 
 TEST (StateBlob, MalformedBlobsChangeNothing)
