@@ -38,7 +38,10 @@ cmake -S . -B build-ptsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DAMBRIVEL_WITH_BENCH=OFF -DAMBRIVEL_TSAN=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
 cmake --build build-ptsan --parallel "$jobs" --target processor_threads_test
-ctest --test-dir build-ptsan --output-on-failure -R robustness.processor_threads
+# The framework opens an X display as soon as the plug-in is created (":0"
+# when DISPLAY is unset): every stage that creates one gets its own X server.
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir build-ptsan --output-on-failure -R robustness.processor_threads
 
 # AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite, GUI tests
 # included, then each fuzz target for a bounded time. One build serves both.
@@ -50,4 +53,5 @@ cmake --build build-asan --parallel "$jobs"
 export ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 900 -LE fuzz
-ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -L fuzz
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir build-asan --output-on-failure --parallel "$jobs" -L fuzz
