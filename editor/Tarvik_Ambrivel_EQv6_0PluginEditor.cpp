@@ -14,8 +14,8 @@
 namespace
 {
 // Placeholder addresses of the maker's page and the product page.
-const char* const makerPageUrl = "https://example.com/brenmoor";
-const char* const productPageUrl = "https://example.com/brenmoor/ambrivel";
+const char* const makerPageUrl = "https://brenmoor.example/";
+const char* const productPageUrl = "https://brenmoor.example/ambrivel/";
 
 // Link areas of the bottom strip, inclusive, in editor pixels. The first
 // area's hover strip is 5 pixels wider than the part that reacts to a press.
