@@ -1,5 +1,5 @@
 // The editor's pictures: decoded when it opens whatever threads the host
-// process has left.
+// process has left, and each switch drawn only where a click reaches it.
 
 #include "EditorTestSupport.h"
 
@@ -164,6 +164,53 @@ TEST_F (PictureDecodingTest, EditorOpensAndDrawsEveryPictureWhenThreadsCannotBeS
         }
 
         EXPECT_TRUE (sameImage (reference, editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f)));
+    }
+}
+
+//==============================================================================
+// Every pixel a switch draws lies where a click reaches that switch, off and
+// on: a click on what looks like one switch never toggles another.
+TEST (SwitchPictures, LieWhereAClickReachesTheirSwitch)
+{
+    Tarvik_Ambrivel_EQv6_0AudioProcessor processor;
+    auto editor = openEditor (processor);
+    ASSERT_NE (nullptr, editor);
+
+    const std::pair<int, const char*> switches[] = { { 6, "Bypass" }, { 9, "Mono" }, { 13, "overSampling" }, { 14, "Sat" } };
+
+    for (const auto& [index, name] : switches)
+    {
+        auto* button = dynamic_cast<juce::ToggleButton*> (editor->findChildWithID (juce::String (index)));
+        ASSERT_NE (nullptr, button) << name;
+
+        for (const bool on : { false, true })
+        {
+            SCOPED_TRACE (juce::String (name) + (on ? " on" : " off"));
+            button->setToggleState (on, juce::dontSendNotification);
+            const auto drawn = button->createComponentSnapshot (button->getLocalBounds(), false, 1.0f);
+
+            int visible = 0, elsewhere = 0;
+            juce::Point<int> firstElsewhere;
+
+            for (int y = 0; y < drawn.getHeight(); ++y)
+                for (int x = 0; x < drawn.getWidth(); ++x)
+                {
+                    if (drawn.getPixelAt (x, y).getAlpha() == 0)
+                        continue;
+
+                    ++visible;
+                    const auto p = button->getPosition() + juce::Point<int> (x, y);
+
+                    if (editor->getComponentAt (p) != button && elsewhere++ == 0)
+                        firstElsewhere = p;
+                }
+
+            EXPECT_GT (visible, 0);
+            EXPECT_EQ (0, elsewhere) << "drawn where a click reaches another control, first at "
+                                     << firstElsewhere.toString();
+        }
+
+        button->setToggleState (false, juce::dontSendNotification);
     }
 }
 }
