@@ -2,18 +2,20 @@
 
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <exception>
 #include <functional>
-#include <thread>
-#include <vector>
 #include <iterator>
+#include <thread>
 #include <utility>
 
 namespace
 {
 // Placeholder addresses of the maker's page and the product page.
-const char* const makerPageUrl = "https://example.com/brenmoor";
-const char* const productPageUrl = "https://example.com/brenmoor/ambrivel";
+const char* const makerPageUrl = "https://brenmoor.example/";
+const char* const productPageUrl = "https://brenmoor.example/ambrivel/";
 
 // Link areas of the bottom strip, inclusive, in editor pixels. The first
 // area's hover strip is 5 pixels wider than the part that reacts to a press.
@@ -82,7 +84,8 @@ Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::PictureCacheWarmer::PictureCacheWarm
         juce::Image image;
     };
 
-    std::array<Picture, 15> pictures { {
+    constexpr size_t numPictures = 15;
+    std::array<Picture, numPictures> pictures { {
         { Editor::New_Front_End_Ambrivelv1File, Editor::New_Front_End_Ambrivelv1FileSize, {} },
         { Editor::Disto_30_File, Editor::Disto_30_FileSize, {} },
         { Editor::KX47_HighFreq_green_80_File, Editor::KX47_HighFreq_green_80_FileSize, {} },
@@ -104,18 +107,73 @@ Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::PictureCacheWarmer::PictureCacheWarm
     // looks it up. Pictures still cached from an earlier opening are left.
     auto hashOf = [] (const Picture& p) { return (juce::int64) (juce::pointer_sized_int) p.data; };
 
-    std::vector<std::thread> decoders;
+    std::array<Picture*, numPictures> queue {};
+    size_t queued = 0;
+
     for (auto& picture : pictures)
         if (juce::ImageCache::getFromHashCode (hashOf (picture)).isNull())
-            decoders.emplace_back ([&picture] { picture.image = juce::ImageFileFormat::loadFrom (picture.data, (size_t) picture.size); });
+            queue[queued++] = &picture;
 
-    for (auto& decoder : decoders)
-        decoder.join();
+    // Largest first, so that no thread is left with a large one at the end.
+    std::sort (queue.begin(), queue.begin() + (std::ptrdiff_t) queued,
+               [] (const Picture* a, const Picture* b) { return a->size > b->size; });
+
+    std::atomic<size_t> next { 0 };
+
+    const std::function<void()> decodeQueued = [&queue, queued, &next]
+    {
+        for (auto i = next++; i < queued; i = next++)
+        {
+            auto& picture = *queue[i];
+
+            // An exception must not leave a worker. A picture left undecoded
+            // is decoded by its look, which takes it from the cache.
+            try { picture.image = juce::ImageFileFormat::loadFrom (picture.data, (size_t) picture.size); }
+            catch (...) {}
+        }
+    };
+
+    {
+        std::array<std::thread, Editor::maxPictureWorkers> workers;
+
+        // Joins the workers however the block is left: a joinable thread that
+        // is destroyed would end the host's process.
+        struct Joiner
+        {
+            decltype (workers)& threads;
+            ~Joiner()
+            {
+                for (auto& t : threads)
+                    if (t.joinable())
+                        t.join();
+            }
+        } joiner { workers };
+
+        try
+        {
+            // This thread decodes too, so a worker only pays for a second
+            // picture and beyond.
+            for (size_t i = 0; i < workers.size() && i + 1 < queued; ++i)
+                workers[i] = startPictureWorker (decodeQueued);
+        }
+        catch (const std::exception&)
+        {
+            // No more threads for now: this thread decodes what is left.
+        }
+
+        decodeQueued();
+    }
 
     for (const auto& picture : pictures)
         if (picture.image.isValid())
             juce::ImageCache::addImageToCache (picture.image, hashOf (picture));
 }
+
+Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::PictureWorkerStarter
+    Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::startPictureWorker = [] (std::function<void()> work)
+{
+    return std::thread (std::move (work));
+};
 
 Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::Tarvik_Ambrivel_EQv6_0AudioProcessorEditor (
     Tarvik_Ambrivel_EQv6_0AudioProcessor& p, juce::AudioProcessorValueTreeState& state)

@@ -7,6 +7,9 @@
 #include "FilmstripLookAndFeel.h"
 #include "ParamWidgets.h"
 
+#include <functional>
+#include <thread>
+
 class Tarvik_Ambrivel_EQv6_0AudioProcessor;
 
 // The plug-in window: a fixed 880 x 310 background with 15 filmstrip widgets,
@@ -104,6 +107,16 @@ public:
     static const char* const& switch_toggleFile;
     static const int switch_toggleFileSize;
 
+    // Starts one of the threads that help decode the pictures while the
+    // editor is constructed; throws std::system_error when no thread can be
+    // started, as std::thread does. Tests replace it to make starting fail.
+    using PictureWorkerStarter = std::thread (*) (std::function<void()> work);
+    static PictureWorkerStarter startPictureWorker;
+
+    // A plug-in is a guest in the host's process: it starts no more than
+    // these few at a time.
+    static constexpr int maxPictureWorkers = 3;
+
 private:
     // A/B slots and undo/redo.
     void slotAClicked();
@@ -125,8 +138,9 @@ private:
     juce::TooltipWindow tooltipWindow;
 
     // Decoding the pictures is most of the cost of a first opening. This puts
-    // them into the framework's image cache, decoded on several threads at
-    // once, before the looks below ask the cache for them.
+    // them into the framework's image cache, decoded by the constructing
+    // thread and a few workers at once, before the looks below ask the cache
+    // for them. What no worker could take, the constructing thread decodes.
     struct PictureCacheWarmer
     {
         PictureCacheWarmer();

@@ -80,6 +80,8 @@ juce::Image makeSaturationMeterStrip (int frames);
 juce::Image makeBypassSwitch();
 juce::Image makeOversamplingSwitch();
 juce::Image makeMonoSwitch();
+// The mono button's body in its frame; the background centres its caption on it.
+juce::Rectangle<float> monoButtonBody();
 juce::Image makeSaturationSwitch();
 juce::Image makeBackground();
 

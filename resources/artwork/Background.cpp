@@ -308,7 +308,7 @@ juce::Image makeBackground()
     // Switch captions above the buttons.
     {
         const auto mono = layout::get ("mono");
-        const auto monoX = (float) layout::frameOrigin (mono).x + 28.0f;
+        const auto monoX = (float) layout::frameOrigin (mono).x + monoButtonBody().getCentreX();
         const float y = 198.0f;
         caption (g, "MONO", monoX, y, palette::textMid, 9.0f);
         caption (g, "OVERSAMPLING", centreOf ("oversampling"), y, palette::textMid, 9.0f);

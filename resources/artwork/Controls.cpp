@@ -389,18 +389,31 @@ juce::Image makeOversamplingSwitch()
     });
 }
 
+juce::Rectangle<float> monoButtonBody()
+{
+    return { 5.0f, 7.0f, 32.0f, 42.0f };
+}
+
 juce::Image makeMonoSwitch()
 {
-    return renderStrip (56, 56, 2, false, [] (juce::Graphics& g, int frame)
+    // The oversampling button lies over the right end of the mono button and
+    // takes the clicks there, so nothing is drawn from its left edge on.
+    const auto& mono = layout::get ("mono");
+    const int reachable = layout::clipArea (layout::get ("oversampling")).getX() - layout::frameOrigin (mono).x;
+
+    return renderStrip (56, 56, 2, false, [reachable] (juce::Graphics& g, int frame)
     {
         const bool on = frame == 1;
+        g.reduceClipRegion (0, 0, reachable, 56);
+
         // Rows 3 to 52 are shown.
-        buttonBody (g, { 7.0f, 7.0f, 42.0f, 42.0f }, 6.0f, on, palette::mono);
-        ledBar (g, { 19.0f, 13.0f, 18.0f, 2.5f }, on, palette::mono);
+        const auto body = monoButtonBody();
+        buttonBody (g, body, 6.0f, on, palette::mono);
+        ledBar (g, juce::Rectangle<float> (18.0f, 2.5f).withCentre ({ body.getCentreX(), 14.25f }), on, palette::mono);
 
         // Icon: two overlapping rings (stereo) merge into one (mono).
         juce::Path icon;
-        const juce::Point<float> c { 28.0f, 31.5f };
+        const juce::Point<float> c { body.getCentreX(), 31.5f };
         const float r = 6.5f, spread = on ? 0.0f : 4.5f;
         icon.addEllipse (c.x - spread - r, c.y - r, 2 * r, 2 * r);
         if (! on)

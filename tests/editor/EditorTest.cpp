@@ -13,8 +13,8 @@ namespace
 {
 using Editor = Tarvik_Ambrivel_EQv6_0AudioProcessorEditor;
 
-const char* const makerPage = "https://example.com/brenmoor";
-const char* const productPage = "https://example.com/brenmoor/ambrivel";
+const char* const makerPage = "https://brenmoor.example/";
+const char* const productPage = "https://brenmoor.example/ambrivel/";
 
 class EditorTest : public testing::Test
 {
