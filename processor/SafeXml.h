@@ -5,11 +5,12 @@
 // and 8) trusts its input in ways such text can break:
 // - it reads UTF-8 past the end of a cut-off multi-byte sequence;
 // - it loops forever on a processing instruction ("<?...?>") in an element's
-//   content when text follows it;
+//   content when text follows it; none may stand there;
 // - it steps past the end of a text after a hexadecimal character reference
 //   ("&#x...") that runs into it; besides the document, it parses as markup
 //   the name of an unknown entity that starts with '<' ("&<a>...;") and the
-//   entities of a document type declaration, so neither may appear.
+//   entities of a document type declaration, so no text may hold the one,
+//   and none may have the other where the reader would take it.
 // Text that fails is refused like text that is not XML; nothing we write
 // has any of these.
 //
