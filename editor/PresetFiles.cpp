@@ -124,6 +124,12 @@ bool loadPresetFile (const juce::File& file, juce::AudioProcessorValueTreeState&
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
         return false;
 
+    // These attributes are the only text read as a number: one the number
+    // reader cannot take (SafeXml.h) refuses the file before any is applied.
+    for (const auto& field : fields)
+        if (SafeXml::hasLongExponent (root->getStringAttribute (field.id).getCharPointer()))
+            return false;
+
     for (const auto& field : fields)
     {
         // Text that is no number reads as 0; convertTo0to1 snaps and clamps.

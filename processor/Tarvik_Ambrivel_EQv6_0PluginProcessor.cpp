@@ -323,6 +323,14 @@ void Tarvik_Ambrivel_EQv6_0AudioProcessor::setStateInformation (const void* data
     if (repeatsAProperty (restored))
         return;
 
+    // The "value" of every child is read as a number: here below, and by the
+    // value-tree state for the child that carries a parameter's id. Refused
+    // when the number reader cannot take it (SafeXml.h).
+    for (auto child : restored)
+        if (const auto* value = child.getPropertyPointer ("value"))
+            if (value->isString() && SafeXml::hasLongExponent (value->toString().getCharPointer()))
+                return;
+
     // "nan" is a number to the framework's text parser, and NaN would pass
     // the parameters' clamping into the host and the core: it reads as 0,
     // like other text that is no number, and is then clamped into the range.

@@ -247,6 +247,58 @@ TEST_F (PresetFilesTest, UnreadableOrForeignFilesChangeNothing)
     }
 }
 
+// The XML reader fails on a document type declaration, a processing
+// instruction in the content and a long exponent in a value it reads as a
+// number; the same characters anywhere else leave a file loadable. Where a
+// file is refused, the reader does meet them there, whatever the file looks
+// like to XML.
+TEST_F (PresetFilesTest, FilesAreRefusedOnlyWhereTheReaderWouldFail)
+{
+    struct Case { const char* name; const char* text; bool loads; };
+    const Case cases[] = {
+        { "declaration in a comment",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+          "<!-- <!DOCTYPE AmbrivelPreset [<!ENTITY e \"<a>&#x\">]> -->\r\n"
+          "<AmbrivelPreset Volume=\"3\"/>\r\n", true },
+        { "declaration in a comment in the root", "<AmbrivelPreset Volume=\"3\"><!-- <!DOCTYPE x> --></AmbrivelPreset>", true },
+        { "declaration in an attribute", "<AmbrivelPreset note=\"<!DOCTYPE x>\" Volume=\"3\"/>", true },
+        { "instruction after the root", "<AmbrivelPreset Volume=\"3\"></AmbrivelPreset>\r\n<?editor layout=\"wide\"?>\r\n", true },
+        { "instruction and text after an empty root", "<AmbrivelPreset Volume=\"3\"/><?x?>text", true },
+        { "instruction in a comment", "<AmbrivelPreset Volume=\"3\"><!-- <?x?>text --></AmbrivelPreset>", true },
+        { "instruction in CDATA", "<AmbrivelPreset Volume=\"3\"><![CDATA[<?x?>text]]></AmbrivelPreset>", true },
+        { "instruction in the start tag", "<AmbrivelPreset <?x?> Volume=\"3\"/>", true },
+        { "long exponent in another attribute", "<AmbrivelPreset Volume=\"3\" note=\"Take1234567890\"/>", true },
+        { "long exponent under a name not read", "<AmbrivelPreset volume=\"1e12345678901\" Volume=\"3\"/>", true },
+        { "long exponent in text and comment",
+          "<AmbrivelPreset Volume=\"3\">1e12345678901<!-- E-0012345678901 --></AmbrivelPreset>", true },
+
+        { "declaration after a comment", "<!-- x --><!DOCTYPE AmbrivelPreset><AmbrivelPreset Volume=\"3\"/>", false },
+        // A malformed character reference swallows the character after it:
+        // here the '<' of what looks like a comment, so the instruction
+        // stands in the content...
+        { "instruction after a swallowed '<'", "<AmbrivelPreset Volume=\"3\">&#x<!-- <?x?>text --></AmbrivelPreset>", false },
+        // ...here an attribute's closing quote, so the end tag lies inside
+        // the attribute's value and the instruction inside the root.
+        { "instruction after what only looks like the root's end",
+          "<AmbrivelPreset note=\"&#1\" Volume=\"3\"></AmbrivelPreset>\"><?x?>text", false },
+        { "long exponent behind a character reference", "<AmbrivelPreset Volume=\"1e&#49;2345678901\"/>", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        setValues (state, unusual);
+        const auto before = readValues (state);
+        const auto file = writeText (presetsFolder().getChildFile ("Case.xml"), c.text);
+
+        EXPECT_EQ (PresetFiles::loadPresetFile (file, state), c.loads) << c.name;
+
+        if (c.loads)
+            EXPECT_EQ (state.getRawParameterValue ("Volume")->load(), 3.0f) << c.name;
+        else
+            EXPECT_EQ (readValues (state), before) << c.name;
+    }
+}
+
 TEST_F (PresetFilesTest, ButtonTextCutsNamesLongerThan28Characters)
 {
     const juce::String n28 ("abcdefghijklmnopqrstuvwxyz12");

@@ -238,6 +238,59 @@ TEST (StateBlob, MalformedBlobsChangeNothing)
     EXPECT_EQ (plain (*p, "LowShelfGain"), 6.0f);
 }
 
+// The XML reader fails on a document type declaration, a processing
+// instruction in the content and a long exponent in a value read as a
+// number; the same characters anywhere else leave a state restorable.
+TEST (StateBlob, StatesAreRefusedOnlyWhereTheReaderWouldFail)
+{
+    const juce::String header ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ");
+    const juce::String root ("Tarvik_Ambrivel_EQv6_0");
+    const juce::String gain ("<PARAM id=\"LowShelfGain\" value=\"6.0\"/>");
+    const auto element = [&] (const juce::String& rootAttributes, const juce::String& content)
+    {
+        return "<" + root + rootAttributes + ">" + content + "</" + root + ">";
+    };
+
+    struct Case { const char* name; juce::String xml; bool loads; };
+    const Case cases[] = {
+        { "declaration in a comment", header + "<!-- <!DOCTYPE r> -->" + element ("", gain), true },
+        { "instruction after the root", header + element ("", gain) + "<?x?>text", true },
+        { "instruction in a comment", header + element ("", gain + "<!-- <?x?>text -->"), true },
+        { "long exponent in another attribute",
+          header + element ("", "<PARAM id=\"LowShelfGain\" value=\"6.0\" note=\"Take1234567890\"/>"), true },
+        { "long exponent in the root's value", header + element (" value=\"1e12345678901\"", gain), true },
+        { "long exponent in a grandchild's value",
+          header + element ("", "<PARAM id=\"LowShelfGain\" value=\"6.0\"><Extra value=\"1e12345678901\"/></PARAM>"), true },
+
+        { "declaration after a comment", header + "<!-- x --><!DOCTYPE r>" + element ("", gain), false },
+        // A malformed character reference swallows the character after it:
+        // the '<' of what looks like a comment, or an attribute's closing
+        // quote, which puts the end tag inside the attribute's value.
+        { "instruction after a swallowed '<'", header + element ("", "&#x<!-- <?x?>text -->" + gain), false },
+        { "instruction after what only looks like the root's end", header + element (" note='&#x'", gain) + "'><?x?>text", false },
+        { "long exponent behind a character reference",
+          header + element ("", "<PARAM id=\"LowShelfGain\" value=\"1e&#49;2345678901\"/>"), false },
+        { "long exponent in a child that names no parameter",
+          header + element ("", gain + "<PARAM id=\"Foo\" value=\"1e12345678901\"/>"), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto p = makeProcessor();
+        p->apvts.getParameter ("Volume")->setValueNotifyingHost (0.25f);
+        p->apvts.copyState();
+        const auto before = snapshot (*p);
+        const auto m = blob (c.xml);
+
+        p->setStateInformation (m.getData(), (int) m.getSize());
+
+        if (c.loads)
+            EXPECT_EQ (plain (*p, "LowShelfGain"), 6.0f) << c.name;
+        else
+            EXPECT_EQ (snapshot (*p), before) << c.name;
+    }
+}
+
 TEST (StateBlob, RootTagDifferingOnlyInCaseIsAcceptedAndKept)
 {
     auto p = makeProcessor();
