@@ -5,6 +5,7 @@
 
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
 
+#include "HostedEditor.h"
 #include "PresetFiles.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ TEST (ProcessorThreads, AutomationAndBlocksRacingEditorPresetsAndRestores)
 
     // The editor's controls follow the parameters from whichever thread
     // changed them; it is never put on screen, so no display is needed.
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    auto editor = gui_test::openEditor (processor);
     ASSERT_NE (editor, nullptr);
 
     std::atomic<bool> stop { false };
