@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -50,7 +51,7 @@ struct Snapshot
     juce::String tree;
     std::vector<float> values;
     double coreGain;
-    bool operator== (const Snapshot& o) const { return tree == o.tree && values == o.values && coreGain == o.coreGain; }
+    bool operator== (const Snapshot& o) const { return tree == o.tree && values == o.values && std::equal_to<double>() (coreGain, o.coreGain); }
 };
 
 Snapshot snapshot (Tarvik_Ambrivel_EQv6_0AudioProcessor& p)

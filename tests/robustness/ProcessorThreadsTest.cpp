@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 // The message loop is driven by hand (the shared code has no modal loops),
@@ -43,7 +44,7 @@ void enableStereo (Processor& p)
 // value is set, and it notifies the parameter's listeners on this thread.
 void applyHostChange (juce::AudioProcessorParameter& parameter, float normalised)
 {
-    if (parameter.getValue() != normalised)
+    if (! std::equal_to<float>() (parameter.getValue(), normalised))
         parameter.setValueNotifyingHost (normalised);
 }
 
