@@ -77,7 +77,7 @@ float toFloat (double v)
 }
 
 // One processor for the whole run: making one per input costs most of the time.
-std::unique_ptr<Processor> sharedProcessor;
+Processor* sharedProcessor = nullptr;
 
 struct Harness
 {
@@ -198,7 +198,7 @@ struct Harness
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     fuzz::initialiseJuce();
-    sharedProcessor = fuzz::makeProcessor();
+    sharedProcessor = fuzz::makeProcessorForTheRun();
     return 0;
 }
 
@@ -206,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     Reader in (data, size);
     Harness h;
-    h.processor = sharedProcessor.get();
+    h.processor = sharedProcessor;
     h.defaults();
     h.activate (2, 48000.0, 512);
 
