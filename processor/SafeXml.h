@@ -3,7 +3,9 @@
 // Checks in front of the framework's XML reader for text from outside (saved
 // states, preset files). The reader trusts its input in ways such text can
 // break:
-// - it reads UTF-8 past the end of a cut-off multi-byte sequence;
+// - it reads UTF-8 past the end of a cut-off multi-byte sequence, and of one
+//   cut short by a byte that cannot continue it (it measures a stretch by
+//   decoding, which stops at that byte, then steps over it by lead bytes);
 // - it loops forever on a processing instruction ("<?...?>") inside an
 //   element when text follows it;
 // - it steps past the end of a text after a hexadecimal character reference
@@ -102,11 +104,30 @@ inline bool hasLongExponent (juce::CharPointer_UTF8 text)
     }
 }
 
+// True when every lead byte in text (up to its first zero byte) is followed
+// by as many continuation bytes as it announces, the count the reader steps
+// by. JUCE 8's isValidString does not check the continuation bytes, so a
+// String read from a file keeps such text as it is.
+inline bool hasWholeSequences (const char* utf8)
+{
+    for (auto* p = reinterpret_cast<const unsigned char*> (utf8); *p != 0;)
+    {
+        const auto lead = *p++;
+        const int following = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : 0;
+
+        for (int i = 0; i < following; ++i, ++p)
+            if ((*p & 0xc0) != 0x80)
+                return false;
+    }
+
+    return true;
+}
+
 inline bool isSafeToParse (const juce::String& text)
 {
     const auto p = text.getCharPointer();
-    return ! hasInstructionInsideRoot (p) && ! endsInHexReference (p) && ! hasLongExponent (p)
-        && ! text.contains ("&<") && ! text.contains ("<!DOCTYPE");
+    return hasWholeSequences (text.toRawUTF8()) && ! hasInstructionInsideRoot (p) && ! endsInHexReference (p)
+        && ! hasLongExponent (p) && ! text.contains ("&<") && ! text.contains ("<!DOCTYPE");
 }
 
 // For raw bytes read as UTF-8 (a saved state's text): they must be valid
