@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <limits>
 
 namespace
@@ -118,7 +119,7 @@ struct Harness
     void hostChange (int index, float normalised)
     {
         auto* parameter = processor->getParameters()[index];
-        if (parameter->getValue() != normalised)
+        if (! std::equal_to<float>() (parameter->getValue(), normalised))
             parameter->setValueNotifyingHost (normalised);
     }
 

@@ -94,7 +94,8 @@ TEST (StateBlob, FreshProcessorWritesTheDocumentedBytes)
     const auto* bytes = static_cast<const unsigned char*> (m.getData());
 
     EXPECT_EQ (std::memcmp (bytes, "\x56\x43\x32\x21", 4), 0);
-    const juce::uint32 length = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | ((juce::uint32) bytes[7] << 24);
+    const juce::uint32 length = (juce::uint32) bytes[4] | ((juce::uint32) bytes[5] << 8) | ((juce::uint32) bytes[6] << 16)
+                                | ((juce::uint32) bytes[7] << 24);
     EXPECT_EQ (length, m.getSize() - 9);
     EXPECT_EQ (std::string (reinterpret_cast<const char*> (bytes) + 8, length), expectedText);
     EXPECT_EQ (bytes[m.getSize() - 1], 0);
