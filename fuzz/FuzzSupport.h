@@ -51,6 +51,14 @@ inline std::unique_ptr<Processor> makeProcessor (int channels = 2)
     return p;
 }
 
+// A processor for the whole run, never deleted, like the initialiser: its
+// value-tree state's timer would unregister at exit from JUCE 8 statics that
+// are already gone.
+inline Processor* makeProcessorForTheRun (int channels = 2)
+{
+    return makeProcessor (channels).release();
+}
+
 // Every parameter of the processor holds a plain value inside its range.
 // Returns the first one that does not, or nullptr.
 inline const char* parameterOutOfRange (Processor& p)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <limits>
 
 namespace
@@ -77,7 +78,7 @@ float toFloat (double v)
 }
 
 // One processor for the whole run: making one per input costs most of the time.
-std::unique_ptr<Processor> sharedProcessor;
+Processor* sharedProcessor = nullptr;
 
 struct Harness
 {
@@ -118,7 +119,7 @@ struct Harness
     void hostChange (int index, float normalised)
     {
         auto* parameter = processor->getParameters()[index];
-        if (parameter->getValue() != normalised)
+        if (! std::equal_to<float>() (parameter->getValue(), normalised))
             parameter->setValueNotifyingHost (normalised);
     }
 
@@ -198,7 +199,7 @@ struct Harness
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     fuzz::initialiseJuce();
-    sharedProcessor = fuzz::makeProcessor();
+    sharedProcessor = fuzz::makeProcessorForTheRun();
     return 0;
 }
 
@@ -206,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     Reader in (data, size);
     Harness h;
-    h.processor = sharedProcessor.get();
+    h.processor = sharedProcessor;
     h.defaults();
     h.activate (2, 48000.0, 512);
 

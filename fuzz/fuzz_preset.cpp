@@ -17,7 +17,7 @@ struct ScratchFile
 ScratchFile scratch;
 
 // One processor for the whole run: making one per input costs most of the time.
-std::unique_ptr<fuzz::Processor> processor;
+fuzz::Processor* processor = nullptr;
 
 std::vector<float> normalisedValues (fuzz::Processor& p)
 {
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     fuzz::initialiseJuce();
     scratch.file = juce::File::createTempFile (".xml");
-    processor = fuzz::makeProcessor();
+    processor = fuzz::makeProcessorForTheRun();
     return 0;
 }
 

@@ -36,7 +36,7 @@ size_t processorPartOfChunk (const uint8_t* data, size_t size)
     treeSize = juce::ByteOrder::swapIfBigEndian (treeSize);
 
     const size_t fixed = tagSize + 8 + 8;
-    if (treeSize > size - fixed)
+    if (size < fixed || treeSize > size - fixed)
         return size;
 
     return size - (size_t) treeSize - fixed;
@@ -52,10 +52,11 @@ std::vector<float> plainValues (Processor& p)
 
 // Two processors for the whole run (making one per input costs most of the
 // time), each put back to a fresh processor's state before use.
-std::unique_ptr<Processor> first, second;
+Processor* first = nullptr;
+Processor* second = nullptr;
 juce::MemoryBlock freshBlob;
 
-Processor& fresh (std::unique_ptr<Processor>& p)
+Processor& fresh (Processor* p)
 {
     p->setStateInformation (freshBlob.getData(), (int) freshBlob.getSize());
     // A restore records the values it copies into the tree as undo steps.
@@ -99,8 +100,8 @@ void restoreAndCheck (const void* data, size_t size)
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     fuzz::initialiseJuce();
-    first = fuzz::makeProcessor();
-    second = fuzz::makeProcessor();
+    first = fuzz::makeProcessorForTheRun();
+    second = fuzz::makeProcessorForTheRun();
     first->getStateInformation (freshBlob);
     return 0;
 }

@@ -12,6 +12,8 @@
 
 #include "PresetFiles.h"
 
+#include <functional>
+
 namespace
 {
 using audio_stream::Writer;
@@ -137,7 +139,7 @@ Writer& coreChange (Writer& w, const char* id, double plain)
 Writer& configure (Writer& w, int channels, double rate, int largestBlock)
 {
     int rateIndex = 0;
-    while (audio_stream::rates[rateIndex] != rate)
+    while (! std::equal_to<double>() (audio_stream::rates[rateIndex], rate))
         ++rateIndex;
     return w.u8 (audio_stream::configure).u8 (channels == 1 ? 1 : 0).u8 (std::uint8_t (rateIndex))
             .u16 (std::uint16_t (largestBlock));

@@ -3,7 +3,14 @@
 // Checks in front of the framework's XML reader for text from outside (saved
 // states, preset files). The reader (juce_XmlDocument.cpp, the same in JUCE 7
 // and 8) trusts its input in ways such text can break:
-// - it reads UTF-8 past the end of a cut-off multi-byte sequence;
+// - it reads UTF-8 past the end of a cut-off multi-byte sequence, and of one
+//   cut short by a byte that cannot continue it (it measures a stretch by
+//   decoding, which stops at that byte, then steps over it by lead bytes);
+//   JUCE 8 takes the latter for valid UTF-8, JUCE 7 lets overlong forms
+//   through, which the reader keeps only in part, so a state restored from
+//   one saves text that no longer reads back: only well-formed UTF-8 passes;
+// - it reads nested elements by recursion, so deep enough nesting overflows
+//   the stack of whatever thread reads it;
 // - it loops forever on a processing instruction ("<?...?>") in an element's
 //   content when text follows it; none may stand there;
 // - it steps past the end of a text after a hexadecimal character reference
@@ -22,10 +29,53 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace SafeXml
 {
+// Deeper than anything we write (two levels) by far, and shallow enough for
+// the small stacks of a host's threads.
+constexpr int maxNesting = 256;
+
+// True when the bytes, up to the first zero byte or maxBytes, are well-formed
+// UTF-8: no stray or missing continuation byte, no overlong form, no
+// surrogate, nothing above U+10FFFF, no sequence cut off at the end.
+inline bool isWellFormedUtf8 (const char* utf8, int maxBytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*> (utf8);
+    const auto* end = p + std::max (maxBytes, 0);
+
+    while (p < end && *p != 0)
+    {
+        const auto lead = *p++;
+
+        if (lead < 0x80)
+            continue;
+
+        // The range the first continuation byte must lie in narrows for the
+        // leads that could otherwise start overlong forms, surrogates or
+        // values above U+10FFFF.
+        int following = 0;
+        unsigned char low = 0x80, high = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)      following = 1;
+        else if (lead == 0xe0)                 { following = 2; low = 0xa0; }
+        else if (lead == 0xed)                 { following = 2; high = 0x9f; }
+        else if (lead >= 0xe1 && lead <= 0xef) following = 2;
+        else if (lead == 0xf0)                 { following = 3; low = 0x90; }
+        else if (lead == 0xf4)                 { following = 3; high = 0x8f; }
+        else if (lead >= 0xf1 && lead <= 0xf3) following = 3;
+        else                                   return false;
+
+        for (int i = 0; i < following; ++i, ++p, low = 0x80, high = 0xbf)
+            if (p >= end || *p < low || *p > high)
+                return false;
+    }
+
+    return true;
+}
+
 // True when text ends inside "&#x" or "&#X" and the hexadecimal digits after it.
 inline bool endsInHexReference (juce::String::CharPointerType text)
 {
@@ -133,7 +183,10 @@ public:
             switch (readContentStep())
             {
                 case Step::next: break;
-                case Step::child: ++depth; break;
+                case Step::child:
+                    if (++depth > maxNesting)
+                        return false;
+                    break;
                 case Step::endOfContent: --depth; break;
                 case Step::instruction: return false;
             }
@@ -462,17 +515,19 @@ private:
     }
 };
 
+// A String keeps bytes that are not well-formed UTF-8 as they came (a file
+// read by JUCE 8, or JUCE 7's overlong forms), so its own bytes are checked.
 inline bool isSafeToParse (const juce::String& text)
 {
-    return ! text.contains ("&<") && ! endsInHexReference (text.getCharPointer())
-        && ReaderWalk (text.getCharPointer()).isSafe();
+    const auto* utf8 = text.toRawUTF8();
+    return isWellFormedUtf8 (utf8, (int) std::strlen (utf8)) && ! text.contains ("&<")
+        && ! endsInHexReference (text.getCharPointer()) && ReaderWalk (text.getCharPointer()).isSafe();
 }
 
-// For raw bytes read as UTF-8 (a saved state's text): they must be valid
-// UTF-8 up to their first zero byte, and then pass as text.
+// For raw bytes read as UTF-8 (a saved state's text): they must be
+// well-formed UTF-8 up to their first zero byte, and then pass as text.
 inline bool isSafeToParse (const char* utf8, int maxBytes)
 {
-    return juce::CharPointer_UTF8::isValidString (utf8, maxBytes)
-        && isSafeToParse (juce::String::fromUTF8 (utf8, maxBytes));
+    return isWellFormedUtf8 (utf8, maxBytes) && isSafeToParse (juce::String::fromUTF8 (utf8, maxBytes));
 }
 }

@@ -2,6 +2,8 @@
 
 #include "Tarvik_Ambrivel_EQv6_0Parameters.h"
 
+#include <functional>
+
 void onParamChangeListener::parameterChanged (const juce::String& parameterID, float newValue)
 {
     auto* core = getPluginInstance (stackDataPtr);
@@ -13,7 +15,7 @@ void onParamChangeListener::parameterChanged (const juce::String& parameterID, f
             continue;
 
         if (p.setSwitch != nullptr)
-            (core->*p.setSwitch) (newValue != 0.0f); // NaN counts as on, -0.0 as off
+            (core->*p.setSwitch) (! std::equal_to<float>() (newValue, 0.0f)); // NaN counts as on, -0.0 as off
         else
             (core->*p.setNumber) (static_cast<double> (newValue));
 

@@ -2,6 +2,7 @@
 // switch, the link areas, A/B slots and undo.
 
 #include "EditorTestSupport.h"
+#include "HostedEditor.h"
 
 #include "Tarvik_Ambrivel_EQv6_0PluginEditor.h"
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
@@ -23,7 +24,7 @@ protected:
 
     void open()
     {
-        editor.reset (dynamic_cast<Editor*> (processor.createEditorIfNeeded()));
+        editor = gui_test::openEditor<Editor> (processor);
         ASSERT_NE (nullptr, editor);
         editor->setVisible (true); // as the host's window shows it; hit tests need it
     }
@@ -74,7 +75,7 @@ protected:
     }
 
     Tarvik_Ambrivel_EQv6_0AudioProcessor processor;
-    std::unique_ptr<Editor> editor;
+    gui_test::HostedEditor<Editor> editor;
 };
 
 //==============================================================================

@@ -9,13 +9,14 @@
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
 
 #include "GuiTestSupport.h"
+#include "HostedEditor.h"
 
 namespace
 {
 int writeScreenshot (const juce::File& target)
 {
     Tarvik_Ambrivel_EQv6_0AudioProcessor processor;
-    const std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    const auto editor = gui_test::openEditor (processor);
 
     if (editor == nullptr)
         return 1;

@@ -4,6 +4,8 @@
 
 #include "ParamWidgets.h"
 
+#include <functional>
+
 namespace
 {
 using editor_test::HostEditor;
@@ -145,7 +147,7 @@ TEST_F (ParamWidgetsTest, KnobFollowsTheParameterAndEachDragIsOneUndoStep)
     auto* gain = processor.apvts.getParameter ("Gain");
 
     gain->setValueNotifyingHost (gain->convertTo0to1 (-6.0f));
-    EXPECT_TRUE (editor_test::pumpUntil ([&] { return s.getValue() == -6.0; }));
+    EXPECT_TRUE (editor_test::pumpUntil ([&] { return std::equal_to<double>() (s.getValue(), -6.0); }));
     processor.apvts.copyState(); // lets the state record the change now
 
     // Drag the knob upwards: the gesture opens its own transaction.
@@ -216,7 +218,7 @@ TEST_F (ParamWidgetsTest, RockerStartsInTheParameterStateWithoutNotifying)
 
     // Clicking the switch sets the parameter through the attachment.
     off->button.triggerClick();
-    EXPECT_TRUE (editor_test::pumpUntil ([&] { return processor.apvts.getRawParameterValue ("SwitchOff")->load() == 1.0f; }));
+    EXPECT_TRUE (editor_test::pumpUntil ([&] { return std::equal_to<float>() (processor.apvts.getRawParameterValue ("SwitchOff")->load(), 1.0f); }));
     EXPECT_EQ (1, clicks);
 }
 

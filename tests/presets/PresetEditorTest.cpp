@@ -2,6 +2,7 @@
 // saving through the real modal dialogs.
 
 #include "TestSupport.h"
+#include "HostedEditor.h"
 
 #include "Tarvik_Ambrivel_EQv6_0PluginEditor.h"
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
@@ -87,7 +88,8 @@ protected:
 
     void openEditor()
     {
-        editor = std::make_unique<Editor> (*processor, processor->apvts);
+        editor = gui_test::openEditor<Editor> (*processor);
+        ASSERT_NE (editor, nullptr);
         editor->setTopLeftPosition (100, 100);
         editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
         editor->setVisible (true);
@@ -172,7 +174,7 @@ protected:
     juce::File preset (const juce::String& name) const { return presetsFolder().getChildFile (name + ".xml"); }
 
     std::unique_ptr<Processor> processor;
-    std::unique_ptr<Editor> editor;
+    gui_test::HostedEditor<Editor> editor;
 };
 } // namespace
 

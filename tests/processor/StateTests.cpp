@@ -4,6 +4,7 @@
 #include "Tarvik_Ambrivel_EQv6_0Parameters.h"
 
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -51,7 +52,7 @@ struct Snapshot
     juce::String tree;
     std::vector<float> values;
     double coreGain;
-    bool operator== (const Snapshot& o) const { return tree == o.tree && values == o.values && coreGain == o.coreGain; }
+    bool operator== (const Snapshot& o) const { return tree == o.tree && values == o.values && std::equal_to<double>() (coreGain, o.coreGain); }
 };
 
 Snapshot snapshot (Tarvik_Ambrivel_EQv6_0AudioProcessor& p)
@@ -94,7 +95,8 @@ TEST (StateBlob, FreshProcessorWritesTheDocumentedBytes)
     const auto* bytes = static_cast<const unsigned char*> (m.getData());
 
     EXPECT_EQ (std::memcmp (bytes, "\x56\x43\x32\x21", 4), 0);
-    const juce::uint32 length = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | ((juce::uint32) bytes[7] << 24);
+    const juce::uint32 length = (juce::uint32) bytes[4] | ((juce::uint32) bytes[5] << 8) | ((juce::uint32) bytes[6] << 16)
+                                | ((juce::uint32) bytes[7] << 24);
     EXPECT_EQ (length, m.getSize() - 9);
     EXPECT_EQ (std::string (reinterpret_cast<const char*> (bytes) + 8, length), expectedText);
     EXPECT_EQ (bytes[m.getSize() - 1], 0);

@@ -4,6 +4,7 @@
 // the window never paints. Needs an X server (xvfb-run).
 
 #include "GuiTestSupport.h"
+#include "HostedEditor.h"
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
 
 #include <malloc.h>
@@ -78,7 +79,7 @@ bool openOnce (Tarvik_Ambrivel_EQv6_0AudioProcessor& processor, Round& round)
     {
         HostWindow window;
         const auto start = Clock::now();
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        const auto editor = gui_test::openEditor (processor);
         round.constructMs = millisecondsSince (start);
         if (editor == nullptr)
             return false;

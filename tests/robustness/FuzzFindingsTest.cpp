@@ -288,6 +288,41 @@ TEST (FuzzFindings, PresetFileWithCutOffUtf8IsRefused)
     file.deleteFile();
 }
 
+// Multi-byte sequences cut short by bytes that cannot continue them, at the
+// end of the text. The reader measures a stretch by decoding and then steps
+// over it by lead bytes, past the end (by more, the more leads there are).
+// JUCE 8 takes such text for valid UTF-8.
+TEST (FuzzFindings, TextWithSequencesCutShortByOtherBytesIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "instruction", "<?\xf3" "1>\xf3\xf3>>>\xf3\xf3?>" },
+        { "close tag", "<Tarvik_Ambrivel_EQv6_0></Tarvik_Ambrivel_EQv6_0" + std::string (30, '\xe8') + ">" },
+    };
+    const auto file = juce::File::createTempFile (".xml");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Processor p;
+        const auto before = parameterValues (p);
+
+        const auto blob = blobOf (c.text);
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (parameterValues (p), before);
+
+        ASSERT_TRUE (file.replaceWithData (c.text.data(), c.text.size()));
+        EXPECT_FALSE (PresetFiles::loadPresetFile (file, p.apvts));
+        EXPECT_EQ (parameterValues (p), before);
+    }
+
+    file.deleteFile();
+}
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);

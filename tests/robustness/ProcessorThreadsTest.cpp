@@ -5,6 +5,7 @@
 
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
 
+#include "HostedEditor.h"
 #include "PresetFiles.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 // The message loop is driven by hand (the shared code has no modal loops),
@@ -42,7 +44,7 @@ void enableStereo (Processor& p)
 // value is set, and it notifies the parameter's listeners on this thread.
 void applyHostChange (juce::AudioProcessorParameter& parameter, float normalised)
 {
-    if (parameter.getValue() != normalised)
+    if (! std::equal_to<float>() (parameter.getValue(), normalised))
         parameter.setValueNotifyingHost (normalised);
 }
 
@@ -81,7 +83,7 @@ TEST (ProcessorThreads, AutomationAndBlocksRacingEditorPresetsAndRestores)
 
     // The editor's controls follow the parameters from whichever thread
     // changed them; it is never put on screen, so no display is needed.
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    auto editor = gui_test::openEditor (processor);
     ASSERT_NE (editor, nullptr);
 
     std::atomic<bool> stop { false };
