@@ -323,6 +323,89 @@ TEST (FuzzFindings, TextWithSequencesCutShortByOtherBytesIsRefused)
     file.deleteFile();
 }
 
+// Non-ASCII text in a state: what passes must read back after a save. An
+// overlong form (JUCE 7 takes it for valid UTF-8) used to be restored, then
+// saved as text the next restore refused, so the values were lost.
+TEST (FuzzFindings, StateTextOutsideAsciiLoadsOnlyWhenItReadsBackAfterASave)
+{
+    struct Case
+    {
+        const char* name;
+        std::string element;
+        bool loads;
+    };
+    const Case cases[] = {
+        { "well-formed two- and three-byte letters", "<PARAM id=\"Input\" value=\"2.5\" note=\"caf\xc3\xa9 \xe2\x82\xac\"/>", true },
+        { "well-formed four-byte character in an attribute", "<N a=\"\xf0\x9f\x8e\x9b\"/>", true },
+        { "overlong pair in a tag name", "<PAR\xc1\xb2 id=\"Input\" value=\"2.5\"/>", false },
+        { "overlong three-byte form", "<PARAM id=\"Input\" value=\"2.5\" note=\"\xe0\x81\x81\"/>", false },
+        { "surrogate", "<PARAM id=\"Input\" value=\"2.5\" note=\"\xed\xa0\x80\"/>", false },
+        { "above U+10FFFF", "<PARAM id=\"Input\" value=\"2.5\" note=\"\xf4\x90\x80\x80\"/>", false },
+        { "stray continuation byte", "<PARAM id=\"Input\" value=\"2.5\" note=\"\x80\"/>", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Processor p;
+        const auto before = parameterValues (p);
+        const auto blob = blobOf ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0>"
+                                  "<PARAM id=\"Volume\" value=\"-4.0\"/>" + c.element + "</Tarvik_Ambrivel_EQv6_0>");
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+
+        if (! c.loads)
+        {
+            EXPECT_EQ (parameterValues (p), before);
+            continue;
+        }
+
+        EXPECT_EQ (p.apvts.getRawParameterValue ("Volume")->load(), -4.0f);
+        juce::MemoryBlock saved;
+        p.getStateInformation (saved);
+        Processor q;
+        q.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (parameterValues (q), parameterValues (p));
+    }
+}
+
+// The reader goes down nested elements by recursion: deep enough nesting
+// overflows the stack (about 30000 levels on a thread with 8 MB), so such
+// text is refused; moderate nesting of unknown elements still loads.
+TEST (FuzzFindings, DeeplyNestedTextIsRefusedWithoutCrashing)
+{
+    auto nested = [] (int depth)
+    {
+        std::string open, close;
+        for (int i = 0; i < depth; ++i)
+        {
+            open += "<n>";
+            close += "</n>";
+        }
+        return open + close;
+    };
+    const auto file = juce::File::createTempFile (".xml");
+
+    struct Case { int depth; bool loads; };
+    for (const auto& c : { Case { 100000, false }, Case { 200, true } })
+    {
+        SCOPED_TRACE (c.depth);
+        Processor p;
+
+        const auto blob = blobOf ("<Tarvik_Ambrivel_EQv6_0><PARAM id=\"Volume\" value=\"-4.0\"/>" + nested (c.depth)
+                                  + "</Tarvik_Ambrivel_EQv6_0>");
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (p.apvts.getRawParameterValue ("Volume")->load(), c.loads ? -4.0f : 0.0f);
+
+        const auto preset = "<AmbrivelPreset Volume=\"3\">" + nested (c.depth) + "</AmbrivelPreset>";
+        ASSERT_TRUE (file.replaceWithData (preset.data(), preset.size()));
+        Processor r;
+        EXPECT_EQ (PresetFiles::loadPresetFile (file, r.apvts), c.loads);
+        EXPECT_EQ (r.apvts.getRawParameterValue ("Volume")->load(), c.loads ? 3.0f : 0.0f);
+    }
+
+    file.deleteFile();
+}
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
