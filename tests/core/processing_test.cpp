@@ -122,6 +122,18 @@ TEST(CoreBlocks, DefaultsAreAFiveFrameDelayForAnyBlockSizes)
 
 namespace
 {
+// Every stage in use, and one block run: the oversampling crossfade is
+// under way.
+void startMidFade(Core& c)
+{
+    c.prepare(48000.0);
+    c.p->setGainDisto(6.0);
+    c.p->setStereoWidth(1.5);
+    c.p->setLowShelfGain(3.0);
+    c.p->setOverSampling(true);
+    c.run(noise(100));
+}
+
 // The plug-in's own switch and the host's bypass take the same path.
 struct BypassWay
 {
@@ -179,12 +191,7 @@ TEST(CoreBlocks, BypassedBlockLeavesEverythingButTheDelayAlone)
     {
         SCOPED_TRACE(way.name);
         Core c;
-        c.prepare(48000.0);
-        c.p->setGainDisto(6.0);
-        c.p->setStereoWidth(1.5);
-        c.p->setLowShelfGain(3.0);
-        c.p->setOverSampling(true);
-        c.run(noise(100)); // mid-fade
+        startMidFade(c);
         ASSERT_GT(c.p->osMixStep, 0.0);
         const StateSnapshot before(*c.p, false);
         way.set(*c.p, true);
@@ -530,12 +537,7 @@ TEST(CoreCrossfade, SaturationOffDuringAnUpwardFadeKeepsRisingAndFlushing)
 TEST(CoreEntry, EmptyBlockChangesNoState)
 {
     Core c;
-    c.prepare(48000.0);
-    c.p->setGainDisto(6.0);
-    c.p->setStereoWidth(1.5);
-    c.p->setLowShelfGain(3.0);
-    c.p->setOverSampling(true);
-    c.run(noise(100)); // everything set up, mid-fade
+    startMidFade(c);
     const StateSnapshot before(*c.p);
 
     double in[1] = { 0.25 }, outL[1] = { 42.0 }, outR[1] = { 42.0 };

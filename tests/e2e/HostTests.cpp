@@ -120,6 +120,21 @@ std::vector<std::vector<double>> run (juce::AudioPluginInstance& p, const std::v
     return out;
 }
 
+// Normalised values for the 15 parameters, none of them a default.
+const float savedValues[] = { 0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 0.7f, 1.0f, 0.8f, 0.9f, 1.0f, 0.35f, 0.45f, 0.55f, 1.0f, 0.0f };
+
+void setSavedValues (juce::AudioPluginInstance& p)
+{
+    for (int i = 0; i < 15; ++i)
+        p.getParameters()[i]->setValue (savedValues[i]);
+}
+
+void expectSavedValues (juce::AudioPluginInstance& p)
+{
+    for (int i = 0; i < 15; ++i)
+        EXPECT_NEAR (p.getParameters()[i]->getValue(), savedValues[i], 1e-6f) << parameterIDs[i];
+}
+
 std::vector<std::vector<double>> click (int channels, int frames, int at)
 {
     std::vector<std::vector<double>> in ((size_t) channels, std::vector<double> ((size_t) frames, 0.0));
@@ -358,9 +373,7 @@ TEST_F (Host, StateSavedRightAfterHostChangesHoldsThem)
     // loop in between.
     auto a = load();
     ASSERT_NE (a, nullptr);
-    const float values[] = { 0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 0.7f, 1.0f, 0.8f, 0.9f, 1.0f, 0.35f, 0.45f, 0.55f, 1.0f, 0.0f };
-    for (int i = 0; i < 15; ++i)
-        a->getParameters()[i]->setValue (values[i]);
+    setSavedValues (*a);
 
     juce::MemoryBlock state;
     a->getStateInformation (state);
@@ -369,18 +382,14 @@ TEST_F (Host, StateSavedRightAfterHostChangesHoldsThem)
     ASSERT_NE (b, nullptr);
     b->setStateInformation (state.getData(), (int) state.getSize());
     pumpMessages (100);
-
-    for (int i = 0; i < 15; ++i)
-        EXPECT_NEAR (b->getParameters()[i]->getValue(), values[i], 1e-6f) << parameterIDs[i];
+    expectSavedValues (*b);
 }
 
 TEST_F (Host, StateSavedThroughTheHostRestoresAllValuesAndTheHostBypass)
 {
     auto a = load();
     ASSERT_NE (a, nullptr);
-    const float values[] = { 0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 0.7f, 1.0f, 0.8f, 0.9f, 1.0f, 0.35f, 0.45f, 0.55f, 1.0f, 0.0f };
-    for (int i = 0; i < 15; ++i)
-        a->getParameters()[i]->setValue (values[i]);
+    setSavedValues (*a);
     a->getBypassParameter()->setValue (1.0f);
 
     // A block hands the values to the plug-in; its value tree takes them up
@@ -396,9 +405,7 @@ TEST_F (Host, StateSavedThroughTheHostRestoresAllValuesAndTheHostBypass)
     ASSERT_NE (b, nullptr);
     b->setStateInformation (state.getData(), (int) state.getSize());
     pumpMessages (100);
-
-    for (int i = 0; i < 15; ++i)
-        EXPECT_NEAR (b->getParameters()[i]->getValue(), values[i], 1e-6f) << parameterIDs[i];
+    expectSavedValues (*b);
     EXPECT_EQ (b->getBypassParameter()->getValue(), 1.0f);
 
     // The restored instance processes with the restored values: host bypass

@@ -53,6 +53,30 @@ juce::MemoryBlock blobOf (const std::string& text)
     blob.append ("", 1);
     return blob;
 }
+
+// Restoring a state blob of this text leaves every parameter as it was.
+bool restoreChangesNothing (const std::string& text)
+{
+    Processor p;
+    const auto before = parameterValues (p);
+    const auto blob = blobOf (text);
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+    return parameterValues (p) == before;
+}
+
+// A preset file of these bytes is refused and leaves every parameter as it was.
+bool presetFileIsRefused (const std::string& bytes)
+{
+    const auto file = juce::File::createTempFile (".xml");
+    if (! file.replaceWithData (bytes.data(), bytes.size()))
+        return false;
+
+    Processor p;
+    const auto before = parameterValues (p);
+    const bool loaded = PresetFiles::loadPresetFile (file, p.apvts);
+    file.deleteFile();
+    return ! loaded && parameterValues (p) == before;
+}
 }
 
 TEST (FuzzFindings, StateTextWithCutOffUtf8IsRefused)
@@ -60,13 +84,7 @@ TEST (FuzzFindings, StateTextWithCutOffUtf8IsRefused)
     for (const auto& c : cutOffTexts)
     {
         SCOPED_TRACE (c.name);
-        Processor p;
-        const auto before = parameterValues (p);
-        const auto blob = blobOf (stateText (c.tail));
-
-        p.setStateInformation (blob.getData(), (int) blob.getSize());
-
-        EXPECT_EQ (parameterValues (p), before);
+        EXPECT_TRUE (restoreChangesNothing (stateText (c.tail)));
     }
 }
 
@@ -99,14 +117,8 @@ TEST (FuzzFindings, StateWithARepeatedAttributeIsRefused)
     for (const auto* child : children)
     {
         SCOPED_TRACE (child);
-        Processor p;
-        const auto before = parameterValues (p);
-        const auto blob = blobOf (std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0>")
-                                  + child + "</Tarvik_Ambrivel_EQv6_0>");
-
-        p.setStateInformation (blob.getData(), (int) blob.getSize());
-
-        EXPECT_EQ (parameterValues (p), before);
+        EXPECT_TRUE (restoreChangesNothing (std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0>")
+                                            + child + "</Tarvik_Ambrivel_EQv6_0>"));
     }
 }
 
@@ -114,14 +126,8 @@ TEST (FuzzFindings, StateWithARepeatedAttributeIsRefused)
 // an element when text follows it.
 TEST (FuzzFindings, StateWithAnInstructionInsideTheRootIsRefused)
 {
-    Processor p;
-    const auto before = parameterValues (p);
-    const auto blob = blobOf ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0>"
-                              "<PARAM id=\"Volume\" value=\"3.0\"/><?x?>b</Tarvik_Ambrivel_EQv6_0>");
-
-    p.setStateInformation (blob.getData(), (int) blob.getSize());
-
-    EXPECT_EQ (parameterValues (p), before);
+    EXPECT_TRUE (restoreChangesNothing ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0>"
+                                        "<PARAM id=\"Volume\" value=\"3.0\"/><?x?>b</Tarvik_Ambrivel_EQv6_0>"));
 }
 
 TEST (FuzzFindings, PresetFileWithAnInstructionInsideTheRootIsRefused)
@@ -173,18 +179,9 @@ TEST (FuzzFindings, HexReferenceRunningIntoAnEndIsRefused)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.content);
-        Processor p;
-        const auto before = parameterValues (p);
-        const auto blob = blobOf (std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ") + c.prolog
-                                  + "<Tarvik_Ambrivel_EQv6_0><PARAM id=\"Volume\" value=\"3.0\"/>" + c.content);
-        p.setStateInformation (blob.getData(), (int) blob.getSize());
-        EXPECT_EQ (parameterValues (p), before);
-
-        const auto file = juce::File::createTempFile (".xml");
-        ASSERT_TRUE (file.replaceWithText (juce::String (c.prolog) + "<AmbrivelPreset Volume=\"3\">" + c.content));
-        EXPECT_FALSE (PresetFiles::loadPresetFile (file, p.apvts));
-        EXPECT_EQ (parameterValues (p), before);
-        file.deleteFile();
+        EXPECT_TRUE (restoreChangesNothing (std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ") + c.prolog
+                                            + "<Tarvik_Ambrivel_EQv6_0><PARAM id=\"Volume\" value=\"3.0\"/>" + c.content));
+        EXPECT_TRUE (presetFileIsRefused (std::string (c.prolog) + "<AmbrivelPreset Volume=\"3\">" + c.content));
     }
 }
 
@@ -194,18 +191,9 @@ TEST (FuzzFindings, NumberWithAnExponentOfTenDigitsIsRefused)
     for (const auto* number : { "1e3977777777", "2.5E-0012345678901", "7e+99999999999" })
     {
         SCOPED_TRACE (number);
-        Processor p;
-        const auto before = parameterValues (p);
-        const auto blob = blobOf (std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0>"
-                                               "<PARAM id=\"Volume\" value=\"") + number + "\"/></Tarvik_Ambrivel_EQv6_0>");
-        p.setStateInformation (blob.getData(), (int) blob.getSize());
-        EXPECT_EQ (parameterValues (p), before);
-
-        const auto file = juce::File::createTempFile (".xml");
-        ASSERT_TRUE (file.replaceWithText (juce::String ("<AmbrivelPreset Volume=\"") + number + "\"/>"));
-        EXPECT_FALSE (PresetFiles::loadPresetFile (file, p.apvts));
-        EXPECT_EQ (parameterValues (p), before);
-        file.deleteFile();
+        EXPECT_TRUE (restoreChangesNothing (std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0>"
+                                                         "<PARAM id=\"Volume\" value=\"") + number + "\"/></Tarvik_Ambrivel_EQv6_0>"));
+        EXPECT_TRUE (presetFileIsRefused (std::string ("<AmbrivelPreset Volume=\"") + number + "\"/>"));
     }
 
     // Nine digits still read: the exponent fits.
@@ -270,22 +258,12 @@ TEST (FuzzFindings, NanInAPresetFileReadsAsZero)
 
 TEST (FuzzFindings, PresetFileWithCutOffUtf8IsRefused)
 {
-    const auto file = juce::File::createTempFile (".xml");
-
     for (const auto& c : cutOffTexts)
     {
         SCOPED_TRACE (c.name);
-        const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
-                                 "<AmbrivelPreset Volume=\"-4.0\" Input=\"" + c.tail;
-        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
-        Processor p;
-        const auto before = parameterValues (p);
-
-        EXPECT_FALSE (PresetFiles::loadPresetFile (file, p.apvts));
-        EXPECT_EQ (parameterValues (p), before);
+        EXPECT_TRUE (presetFileIsRefused ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
+                                          "<AmbrivelPreset Volume=\"-4.0\" Input=\"" + c.tail));
     }
-
-    file.deleteFile();
 }
 
 // Multi-byte sequences cut short by bytes that cannot continue them, at the
@@ -303,24 +281,12 @@ TEST (FuzzFindings, TextWithSequencesCutShortByOtherBytesIsRefused)
         { "instruction", "<?\xf3" "1>\xf3\xf3>>>\xf3\xf3?>" },
         { "close tag", "<Tarvik_Ambrivel_EQv6_0></Tarvik_Ambrivel_EQv6_0" + std::string (30, '\xe8') + ">" },
     };
-    const auto file = juce::File::createTempFile (".xml");
-
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        Processor p;
-        const auto before = parameterValues (p);
-
-        const auto blob = blobOf (c.text);
-        p.setStateInformation (blob.getData(), (int) blob.getSize());
-        EXPECT_EQ (parameterValues (p), before);
-
-        ASSERT_TRUE (file.replaceWithData (c.text.data(), c.text.size()));
-        EXPECT_FALSE (PresetFiles::loadPresetFile (file, p.apvts));
-        EXPECT_EQ (parameterValues (p), before);
+        EXPECT_TRUE (restoreChangesNothing (c.text));
+        EXPECT_TRUE (presetFileIsRefused (c.text));
     }
-
-    file.deleteFile();
 }
 
 // Non-ASCII text in a state: what passes must read back after a save. An
@@ -347,18 +313,17 @@ TEST (FuzzFindings, StateTextOutsideAsciiLoadsOnlyWhenItReadsBackAfterASave)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        Processor p;
-        const auto before = parameterValues (p);
-        const auto blob = blobOf ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0>"
-                                  "<PARAM id=\"Volume\" value=\"-4.0\"/>" + c.element + "</Tarvik_Ambrivel_EQv6_0>");
-        p.setStateInformation (blob.getData(), (int) blob.getSize());
-
+        const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0>"
+                          "<PARAM id=\"Volume\" value=\"-4.0\"/>" + c.element + "</Tarvik_Ambrivel_EQv6_0>";
         if (! c.loads)
         {
-            EXPECT_EQ (parameterValues (p), before);
+            EXPECT_TRUE (restoreChangesNothing (text));
             continue;
         }
 
+        Processor p;
+        const auto blob = blobOf (text);
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
         EXPECT_EQ (p.apvts.getRawParameterValue ("Volume")->load(), -4.0f);
         juce::MemoryBlock saved;
         p.getStateInformation (saved);
