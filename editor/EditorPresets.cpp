@@ -5,6 +5,7 @@
 #include "Tarvik_Ambrivel_EQv6_0PluginEditor.h"
 
 #include "PresetFiles.h"
+#include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
 
 using Editor = Tarvik_Ambrivel_EQv6_0AudioProcessorEditor;
 
@@ -74,6 +75,7 @@ void Editor::showPresetMenu()
             return;
 
         editor->presetMenuOpen = false;
+        editor->processorRef.applyPendingRestore();
 
         if (result == PresetFiles::defaultSettingItem)
         {

@@ -440,6 +440,7 @@ void Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::applyParams (const ParamSnapsho
 
 void Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::slotAClicked()
 {
+    processorRef.applyPendingRestore();
     // The live values belong to the slot that was active until now.
     (currentSlot == 0 ? slotA : slotB) = captureParams();
     currentSlot = 0;
@@ -449,6 +450,7 @@ void Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::slotAClicked()
 
 void Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::slotBClicked()
 {
+    processorRef.applyPendingRestore();
     (currentSlot == 0 ? slotA : slotB) = captureParams();
     currentSlot = 1;
     processorRef.undoManager.beginNewTransaction();
@@ -457,10 +459,12 @@ void Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::slotBClicked()
 
 void Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::undoClicked()
 {
+    processorRef.applyPendingRestore();
     processorRef.undoManager.undo();
 }
 
 void Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::redoClicked()
 {
+    processorRef.applyPendingRestore();
     processorRef.undoManager.redo();
 }

@@ -10,6 +10,8 @@
 
 namespace
 {
+const char* const treeType = "Tarvik_Ambrivel_EQv6_0";
+
 juce::NormalisableRange<float> rangeFor (const ParamSpec& p, const juce::StringArray* choices)
 {
     switch (p.range)
@@ -45,7 +47,7 @@ Tarvik_Ambrivel_EQv6_0AudioProcessor::Tarvik_Ambrivel_EQv6_0AudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), false)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), false)),
-      apvts (*this, &undoManager, "Tarvik_Ambrivel_EQv6_0", createParameterLayout())
+      apvts (*this, &undoManager, treeType, createParameterLayout())
 {
     prepareStateBlock (&stackData, &persistentData);
     completeSetup (getPluginInstance (&stackData));
@@ -289,12 +291,13 @@ void Tarvik_Ambrivel_EQv6_0AudioProcessor::changeProgramName (int, const juce::S
 //==============================================================================
 void Tarvik_Ambrivel_EQv6_0AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // apvts copies parameter values into its tree on its own timer; copyState
-    // does that copy first, under apvts's lock, so a change made just before
-    // the save is in it, whichever thread the host saves on. The copy goes
-    // through the undo manager as the timer's would, into the transaction
-    // open now.
-    if (auto xml = apvts.copyState().createXml())
+    // Safe on any thread, and holds the parameters' values of this moment.
+    // On the message thread apvts first copies pending values into its tree,
+    // recorded in the undo transaction open now as its timer would; on any
+    // other thread neither the tree nor the undo manager is touched: the save
+    // writes the tree the message thread published last, with the values of
+    // this moment put in where that copy would put them (StateHandOff.h).
+    if (auto xml = stateHandOff.treeToSave().createXml())
         copyXmlToBinary (*xml, destData);
 }
 
@@ -312,7 +315,9 @@ void Tarvik_Ambrivel_EQv6_0AudioProcessor::setStateInformation (const void* data
 
     auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    // The live tree is the message thread's; its type is the one it was
+    // created with, or that type in other letter case.
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (treeType))
         return;
 
     auto restored = juce::ValueTree::fromXml (*xml);
@@ -361,9 +366,7 @@ void Tarvik_Ambrivel_EQv6_0AudioProcessor::setStateInformation (const void* data
         restored.appendChild (child, nullptr);
     }
 
-    // Assigned directly rather than through replaceState, which would also
-    // wipe the undo history.
-    apvts.state = restored;
+    stateHandOff.restore (restored);
 }
 
 //==============================================================================

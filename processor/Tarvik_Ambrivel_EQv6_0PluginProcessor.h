@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "StateHandOff.h"
 #include "Tarvik_Ambrivel_EQv6_0Core.h"
 #include "onParamChangeListener.h"
 
@@ -37,8 +38,15 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
+    // Safe on any thread against what the message thread does with the
+    // value tree and the undo history, and neither waits for it.
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // Message thread: a restore made on another thread hands its tree over
+    // to the message thread; the editor calls this before it works on the
+    // undo history or the parameters, so that it finds the restored tree.
+    void applyPendingRestore() { stateHandOff.applyPendingRestore(); }
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -75,6 +83,8 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 
 private:
+    StateHandOff stateHandOff { apvts };
+
     // Scratch for the audio thread, sized in prepareToPlay so that steady
     // state processing never allocates: the 64-bit copy of a 32-bit block,
     // and the silent right channel (in and out) of a mono block.

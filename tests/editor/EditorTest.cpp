@@ -533,3 +533,43 @@ TEST_F (EditorTest, ReopenedEditorStartsWithSlotAAndKeepsTheUndoHistory)
     EXPECT_NEAR (1000.0f, value ("FCross"), 0.01f);
 }
 }
+
+// A restore on one of the host's own threads hands its tree to the message
+// thread. Undo or redo clicked before the message loop got to it works on
+// the restored tree, where entries older than the restore change nothing.
+TEST_F (EditorTest, UndoAndRedoRightAfterARestoreOnAnotherThreadChangeNothing)
+{
+    juce::MemoryBlock fresh, state;
+    {
+        Tarvik_Ambrivel_EQv6_0AudioProcessor other;
+        other.getStateInformation (fresh);
+        auto* volume = other.apvts.getParameter ("Volume");
+        volume->setValueNotifyingHost (volume->convertTo0to1 (-3.0f));
+        other.getStateInformation (state);
+    }
+
+    for (const bool redoing : { false, true })
+    {
+        close();
+        processor.setStateInformation (fresh.getData(), (int) fresh.getSize());
+        processor.undoManager.clearUndoHistory();
+        open();
+
+        // Volume: 6 dB, then 9 dB, each its own step; the second is undone.
+        for (const float volume : { 6.0f, 9.0f })
+        {
+            processor.undoManager.beginNewTransaction();
+            set ("Volume", volume);
+            recordChanges();
+        }
+        processor.undoManager.undo();
+        ASSERT_FLOAT_EQ (6.0f, value ("Volume"));
+
+        std::thread ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); }).join();
+        ASSERT_FLOAT_EQ (-3.0f, value ("Volume"));
+
+        auto& button = redoing ? redo() : undo();
+        button.onClick(); // at once, not through the message loop
+        EXPECT_FLOAT_EQ (-3.0f, value ("Volume")) << button.getName();
+    }
+}

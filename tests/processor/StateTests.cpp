@@ -358,3 +358,236 @@ TEST (StateBlob, UnknownChildrenAndAttributesAreKept)
                                   "<PARAM id=\"Mono\" value=\"0.0\" note=\"kept\"/>")) << text;
     EXPECT_FALSE (text.containsChar ('\n'));
 }
+
+namespace
+{
+using Processor = Tarvik_Ambrivel_EQv6_0AudioProcessor;
+
+void setPlain (Processor& p, const char* id, float value)
+{
+    auto* param = p.apvts.getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+void restoreOnThisThread (Processor& p, const juce::String& xml)
+{
+    const auto m = blob (xml);
+    p.setStateInformation (m.getData(), (int) m.getSize());
+}
+
+const juce::String header ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ");
+
+// Every parameter with a value other than its default.
+juce::String everyParameterChanged()
+{
+    juce::String children;
+    const float values[] = { 300.0f, 4.5f, 2.5f, 9000.0f, -3.5f, 0.7f, 1.0f, -6.0f, 2.0f, 1.0f, 4.0f, 1.5f, 1200.0f, 1.0f, 0.0f };
+    for (size_t i = 0; i < paramIDs.size(); ++i)
+        children << "<PARAM id=\"" << paramIDs[i].id << "\" value=\"" << juce::String (values[i], 1) << "\"/>";
+    return header + "<Tarvik_Ambrivel_EQv6_0>" + children + "</Tarvik_Ambrivel_EQv6_0>";
+}
+
+// Children as other writers leave them: one without a value, numbers in
+// another spelling, one out of range, one given twice, unknown ones, and
+// parameters missing.
+const juce::String oddChildren = header
+    + "<tarvik_ambrivel_eqv6_0 version=\"2\">"
+      "<PARAM id=\"StereoWidth\"/>"
+      "<PARAM id=\"LowShelfCutoff\" value=\"140\"/>"
+      "<PARAM id=\"HighShelfCutoff\" value=\"99999\"/>"
+      "<PARAM id=\"Volume\" value=\"3\"/>"
+      "<PARAM id=\"Foo\" value=\"1\"/>"
+      "<PARAM id=\"Volume\" value=\"-4.5\" note=\"second\"/>"
+      "<Other a=\"b\"/>"
+      "</tarvik_ambrivel_eqv6_0>";
+
+std::vector<float> parameterValues (Processor& p)
+{
+    std::vector<float> v;
+    for (auto* param : p.getParameters())
+        v.push_back (param->getValue());
+    return v;
+}
+
+struct UndoState
+{
+    juce::String tree;
+    bool canUndo, canRedo;
+    int actionsInTransaction;
+    bool operator== (const UndoState& o) const
+    {
+        return tree == o.tree && canUndo == o.canUndo && canRedo == o.canRedo && actionsInTransaction == o.actionsInTransaction;
+    }
+};
+
+UndoState treeAndHistory (Processor& p)
+{
+    return { p.apvts.state.toXmlString(), p.undoManager.canUndo(), p.undoManager.canRedo(),
+             p.undoManager.getNumActionsInCurrentTransaction() };
+}
+
+// Undo history with something to undo and to redo, values in the tree.
+void giveHistory (Processor& p)
+{
+    p.undoManager.beginNewTransaction();
+    setPlain (p, "Input", 2.0f);
+    p.apvts.copyState();
+    p.undoManager.beginNewTransaction();
+    setPlain (p, "LowShelfGain", -5.0f);
+    p.apvts.copyState();
+    ASSERT_TRUE (p.undoManager.undo());
+}
+} // namespace
+
+// A host's autosave or project save runs on a thread of its own: what it
+// writes is what a save on the message thread writes for the same values,
+// and it leaves the live tree and the undo history alone.
+TEST (StateBlob, SaveOnAnotherThreadWritesTheSameBytesAndTouchesNothing)
+{
+    struct Case { const char* name; std::function<void (Processor&)> setUp; };
+    const Case cases[] = {
+        { "fresh", [] (Processor&) {} },
+        { "changes not yet in the tree", [] (Processor& p) {
+              for (int i = 0; i < 15; ++i)
+                  p.getParameters()[i]->setValueNotifyingHost (p.getParameters()[i]->getValue() < 0.5f ? 0.8f : 0.1f);
+          } },
+        { "changes after others went into the tree", [] (Processor& p) {
+              p.undoManager.beginNewTransaction();
+              setPlain (p, "Volume", 6.0f);
+              p.apvts.copyState();
+              setPlain (p, "FCross", 2500.0f);
+              setPlain (p, "Volume", -2.0f);
+          } },
+        { "odd children restored", [] (Processor& p) { restoreOnThisThread (p, oddChildren); } },
+        { "odd children restored, then the value-less one changed", [] (Processor& p) {
+              restoreOnThisThread (p, oddChildren);
+              setPlain (p, "StereoWidth", 2.0f);
+              setPlain (p, "LowShelfCutoff", 141.0f);
+          } },
+        // The tree keeps a value the parameter cannot take, the parameter
+        // already being where that value puts it.
+        { "a value out of range restored twice", [] (Processor& p) {
+              restoreOnThisThread (p, oddChildren);
+              restoreOnThisThread (p, oddChildren);
+          } },
+        { "an undo putting back a value out of range", [] (Processor& p) {
+              p.undoManager.beginNewTransaction();
+              restoreOnThisThread (p, oddChildren);
+              p.undoManager.undo();
+          } },
+        { "a parameter moved and back before the tree got it", [] (Processor& p) {
+              setPlain (p, "Volume", 5.0f);
+              setPlain (p, "Volume", 0.0f);
+              p.apvts.copyState();
+              restoreOnThisThread (p, oddChildren);
+              p.undoManager.undo();
+          } },
+        { "restored on another thread, before the message loop ran", [] (Processor& p) {
+              onAnotherThread ([&] { restoreOnThisThread (p, oddChildren); });
+              setPlain (p, "Input", -1.0f);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto p = makeProcessor();
+        c.setUp (*p);
+        const auto before = treeAndHistory (*p);
+
+        juce::MemoryBlock elsewhere;
+        onAnotherThread ([&] { p->getStateInformation (elsewhere); });
+        EXPECT_EQ (treeAndHistory (*p), before) << c.name;
+
+        juce::MemoryBlock here;
+        p->getStateInformation (here);
+        EXPECT_EQ (elsewhere, here) << c.name << "\n"
+                                    << juce::String::fromUTF8 ((const char*) elsewhere.getData() + 8, (int) elsewhere.getSize() - 9) << "\n"
+                                    << juce::String::fromUTF8 ((const char*) here.getData() + 8, (int) here.getSize() - 9);
+    }
+}
+
+// A project loaded on a host's own thread: the parameters (what the host
+// reads back and the audio uses) take their values before the call returns;
+// the tree follows on the message thread, ending as a restore there leaves
+// it, with the same undo history.
+TEST (StateBlob, RestoreOnAnotherThreadSetsParametersAtOnceAndTheTreeOnTheMessageThread)
+{
+    struct Case { const char* name; juce::String xml; };
+    const Case cases[] = {
+        { "every parameter", everyParameterChanged() },
+        { "odd children", oddChildren },
+    };
+
+    for (const auto& c : cases)
+    {
+        // The tree reaches the message thread through a save there before
+        // its loop has run, or through the loop.
+        for (const bool throughTheLoop : { false, true })
+        {
+            const auto name = juce::String (c.name) + (throughTheLoop ? ", through the loop" : ", through a save");
+            auto here = makeProcessor();
+            auto elsewhere = makeProcessor();
+            giveHistory (*here);
+            giveHistory (*elsewhere);
+
+            restoreOnThisThread (*here, c.xml);
+            const auto treeBefore = elsewhere->apvts.state.toXmlString();
+            onAnotherThread ([&] { restoreOnThisThread (*elsewhere, c.xml); });
+
+            EXPECT_EQ (parameterValues (*elsewhere), parameterValues (*here)) << name;
+            EXPECT_EQ (elsewhere->getCore().Volume.load(), here->getCore().Volume.load()) << name;
+            EXPECT_EQ (elsewhere->getCore().HighShelfCutoff.load(), here->getCore().HighShelfCutoff.load()) << name;
+            EXPECT_EQ (elsewhere->apvts.state.toXmlString(), treeBefore) << name << ": the tree is the message thread's";
+
+            // A save right after holds the restored values, on either thread.
+            juce::MemoryBlock savedHere, savedElsewhere;
+            here->getStateInformation (savedHere);
+            onAnotherThread ([&] { elsewhere->getStateInformation (savedElsewhere); });
+            EXPECT_EQ (savedElsewhere, savedHere) << name;
+
+            if (throughTheLoop)
+            {
+                runMessageLoop();
+            }
+            else
+            {
+                juce::MemoryBlock saved;
+                elsewhere->getStateInformation (saved);
+                EXPECT_EQ (saved, savedHere) << name;
+                // Nothing ran on the message thread in between: the undo
+                // history is exactly as here.
+                EXPECT_EQ (treeAndHistory (*elsewhere), treeAndHistory (*here)) << name;
+                runMessageLoop();
+            }
+
+            EXPECT_EQ (elsewhere->apvts.state.toXmlString(), here->apvts.state.toXmlString()) << name;
+
+            // Undo and redo do the same to the parameters on both (entries
+            // older than the restore change nothing).
+            for (auto step : { &juce::UndoManager::undo, &juce::UndoManager::undo, &juce::UndoManager::redo,
+                               &juce::UndoManager::redo, &juce::UndoManager::undo })
+            {
+                (elsewhere->undoManager.*step)();
+                (here->undoManager.*step)();
+                EXPECT_EQ (parameterValues (*elsewhere), parameterValues (*here)) << name;
+            }
+        }
+    }
+}
+
+// A parameter the host moves between a restore on its own thread and the
+// message loop's next turn keeps the host's value.
+TEST (StateBlob, ChangeAfterARestoreOnAnotherThreadIsKept)
+{
+    auto p = makeProcessor();
+    onAnotherThread ([&] { restoreOnThisThread (*p, everyParameterChanged()); });
+    setPlain (*p, "Volume", 7.5f);
+    ASSERT_EQ (plain (*p, "LowShelfCutoff"), 300.0f);
+
+    runMessageLoop();
+
+    EXPECT_EQ (plain (*p, "Volume"), 7.5f);
+    EXPECT_EQ (p->getCore().Volume.load(), 7.5);
+    EXPECT_EQ (plain (*p, "LowShelfCutoff"), 300.0f);
+    EXPECT_TRUE (saved (*p).contains ("<PARAM id=\"Volume\" value=\"7.5\"/>"));
+}

@@ -4,8 +4,16 @@
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#if JUCE_MAJOR_VERSION >= 8
+namespace juce::detail { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+#else
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+#endif
 
 // A processor with both buses enabled in the given layout, as a host leaves
 // it after activation.
@@ -29,4 +37,27 @@ inline std::vector<double> testSignal (int frames, unsigned seed)
     for (int i = 0; i < frames; ++i)
         s[(size_t) i] = (random.nextDouble() * 2.0 - 1.0) * 0.8 * std::exp (-i / 3000.0);
     return s;
+}
+
+// Runs f on a thread of its own, as a host saves or restores from its own
+// threads (the test's thread is the message thread).
+inline void onAnotherThread (const std::function<void()>& f)
+{
+    std::thread thread (f);
+    thread.join();
+}
+
+// Runs the message loop for a while, as a host's would between calls.
+inline void runMessageLoop (int milliseconds = 200)
+{
+   #if JUCE_MAJOR_VERSION >= 8
+    using juce::detail::dispatchNextMessageOnSystemQueue;
+   #else
+    using juce::dispatchNextMessageOnSystemQueue;
+   #endif
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
 }

@@ -185,6 +185,157 @@ TEST (ProcessorThreads, AutomationAndBlocksRacingEditorPresetsAndRestores)
     EXPECT_GT (rounds, 20);
 }
 
+namespace
+{
+juce::TextButton* buttonWithText (juce::Component& editor, const juce::String& text)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == text)
+            return b;
+
+    return nullptr;
+}
+
+// What a host reads back: the blob is whole, with a value for every parameter.
+bool isWholeState (const juce::MemoryBlock& blob)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+
+    if (xml == nullptr || ! xml->hasTagName ("Tarvik_Ambrivel_EQv6_0") || xml->getNumChildElements() != 15)
+        return false;
+
+    for (auto* child : xml->getChildIterator())
+        if (! child->hasAttribute ("id") || ! child->hasAttribute ("value"))
+            return false;
+
+    return true;
+}
+}
+
+// Hosts save and restore on threads of their own (autosave, loading) while
+// the message thread works on the same value tree and undo history: the
+// editor's gestures, undo, redo and slots, and the value-tree state's timer.
+TEST (ProcessorThreads, HostThreadsSaveAndRestoreWhileTheMessageThreadUndoesAndRedoes)
+{
+    Processor processor;
+    enableStereo (processor);
+    processor.prepareToPlay (48000.0, 512);
+
+    const juce::MemoryBlock blobs[] = {
+        stateWith ({ { "GainDisto", 1.0f }, { "overSampling", 1.0f }, { "Mono", 1.0f }, { "StereoWidth", 0.7f } }),
+        stateWith ({ { "LowShelfGain", 0.9f }, { "HighShelfGain", 0.1f }, { "FCross", 0.6f }, { "Sat", 0.0f } }),
+    };
+
+    auto editor = gui_test::openEditor (processor);
+    ASSERT_NE (editor, nullptr);
+    auto* slotA = buttonWithText (*editor, "A");
+    auto* slotB = buttonWithText (*editor, "B");
+    auto* undo = buttonWithText (*editor, juce::String (juce::CharPointer_UTF8 ("\xe2\x86\xba")));
+    auto* redo = buttonWithText (*editor, juce::String (juce::CharPointer_UTF8 ("\xe2\x86\xbb")));
+    ASSERT_TRUE (slotA != nullptr && slotB != nullptr && undo != nullptr && redo != nullptr);
+
+    std::atomic<bool> stop { false };
+    std::atomic<long> blocks { 0 }, saves { 0 }, restores { 0 };
+    std::atomic<bool> allSavesWhole { true };
+
+    std::thread audio ([&] {
+        const auto& parameters = processor.getParameters();
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+
+        while (! stop.load())
+        {
+            applyHostChange (*parameters[random.nextInt (parameters.size())], random.nextFloat());
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+            processor.processBlock (buffer, midi);
+            ++blocks;
+        }
+    });
+
+    std::thread saver ([&] {
+        while (! stop.load())
+        {
+            juce::MemoryBlock blob;
+            processor.getStateInformation (blob);
+            if (! isWholeState (blob))
+                allSavesWhole = false;
+            ++saves;
+        }
+    });
+
+    std::thread loader ([&] {
+        for (long k = 0; ! stop.load(); ++k)
+        {
+            const auto& blob = blobs[k % 2];
+            processor.setStateInformation (blob.getData(), (int) blob.getSize());
+            juce::MemoryBlock saved;
+            processor.getStateInformation (saved);
+            if (! isWholeState (saved))
+                allSavesWhole = false;
+            ++restores;
+        }
+    });
+
+    // This thread is the message thread.
+    long rounds = 0;
+    juce::Random random (5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (2000);
+
+    while (std::chrono::steady_clock::now() < end)
+    {
+        switch (rounds++ % 6)
+        {
+            case 0: // a control moved, as its attachment does it
+            case 1:
+            {
+                auto* parameter = processor.getParameters()[random.nextInt (15)];
+                processor.undoManager.beginNewTransaction();
+                parameter->beginChangeGesture();
+                parameter->setValueNotifyingHost (random.nextFloat());
+                parameter->endChangeGesture();
+                break;
+            }
+            case 2: undo->triggerClick(); break;
+            case 3: redo->triggerClick(); break;
+            case 4: slotB->triggerClick(); break;
+            default: slotA->triggerClick(); break;
+        }
+
+        while (dispatchNextMessageOnSystemQueue (true)) {}
+    }
+
+    stop = true;
+    audio.join();
+    saver.join();
+    loader.join();
+
+    // Once the message loop has run, tree and parameters agree.
+    for (int i = 0; i < 50; ++i)
+    {
+        while (dispatchNextMessageOnSystemQueue (true)) {}
+        juce::Thread::sleep (2);
+    }
+    const auto tree = processor.apvts.copyState();
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto& id = dynamic_cast<juce::AudioProcessorParameterWithID&> (*parameter).paramID;
+        EXPECT_EQ ((float) tree.getChildWithProperty ("id", id).getProperty ("value"),
+                   processor.apvts.getRawParameterValue (id)->load()) << id;
+    }
+
+    editor.reset();
+
+    std::printf ("%ld blocks, %ld saves, %ld restores, %ld message-thread rounds\n",
+                 blocks.load(), saves.load(), restores.load(), rounds);
+    EXPECT_TRUE (allSavesWhole.load());
+    EXPECT_GT (saves.load(), 20);
+    EXPECT_GT (restores.load(), 20);
+    EXPECT_GT (rounds, 20);
+}
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
