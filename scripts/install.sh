@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build --parallel "$jobs"
+# The plug-in alone (and what it needs); scripts/test.sh builds the rest.
+cmake --build build --parallel "$jobs" --target Tarvik_Ambrivel_EQ_VST3
 if [ -f build/install-vst3.cmake ]; then
   cmake -P build/install-vst3.cmake
 fi

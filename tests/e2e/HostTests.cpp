@@ -5,7 +5,10 @@
 #include "FactoryInfo.h"
 #include "ReferenceCore.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -331,39 +334,152 @@ TEST_F (Host, PowerAndTheHostBypassBothDelayByTheReportedLatency)
     }
 }
 
-TEST_F (Host, HostBypassTogglesNeitherDropNorRepeatSamples)
+TEST_F (Host, HostBypassTogglesAsPowerDoesAndNeitherDropsNorRepeatsSamples)
 {
-    // With every parameter at its default the effect is an exact 5-sample
-    // delay, so bypassed and processed blocks must join seamlessly.
+    // Low shelf +6 dB, high shelf -6 dB, saturation 5 (Sat is on by
+    // default), width 1.5, In +2.5 dB, Out +3.75 dB, all exact in both
+    // forms: no processed frame is the input merely delayed.
+    struct Setting
+    {
+        int index;
+        float normalised;
+        void (derivedAudioPlugin::*set) (double) noexcept;
+        double value;
+    };
+    const Setting effect[] = { { 1, 0.75f, &derivedAudioPlugin::setLowShelfGain, 6.0 },
+                               { 4, 0.25f, &derivedAudioPlugin::setHighShelfGain, -6.0 },
+                               { 10, 0.5f, &derivedAudioPlugin::setGainDisto, 5.0 },
+                               { 11, 0.5f, &derivedAudioPlugin::setStereoWidth, 1.5 },
+                               { 8, 0.75f, &derivedAudioPlugin::setInput, 2.5 },
+                               { 7, 0.625f, &derivedAudioPlugin::setVolume, 3.75 } };
+
+    // A bypass switch after every block: the first block runs the effect,
+    // the second is bypassed, and so on.
+    const int blockSizes[] = { 64, 3, 100, 1, 7, 256, 5, 2, 40 };
+    std::vector<bool> bypassedFrame;
+    for (size_t b = 0; b < std::size (blockSizes); ++b)
+        bypassedFrame.insert (bypassedFrame.end(), (size_t) blockSizes[b], b % 2 == 1);
+    const size_t total = bypassedFrame.size();
+
+    // Different on the two sides, with lows and highs for the shelves.
+    std::vector<std::vector<double>> in (2, std::vector<double> (total));
+    for (size_t i = 0; i < total; ++i)
+    {
+        const double w = juce::MathConstants<double>::twoPi * (double) i / 44100.0;
+        in[0][i] = 0.3 * std::sin (220.0 * w) + 0.2 * std::sin (9000.0 * w);
+        in[1][i] = 0.25 * std::sin (330.0 * w + 0.5) + 0.15 * std::sin (12000.0 * w);
+    }
+
+    const auto blockAt = [&in] (size_t start, size_t frames)
+    {
+        std::vector<std::vector<double>> block;
+        for (const auto& channel : in)
+            block.emplace_back (channel.begin() + (long) start, channel.begin() + (long) (start + frames));
+        return block;
+    };
+
+    enum class Switch { hostBypass, power };
+
     for (bool doublePrecision : { false, true })
     {
         SCOPED_TRACE (doublePrecision ? "64-bit" : "32-bit");
-        auto p = load (2, doublePrecision);
-        ASSERT_NE (p, nullptr);
 
-        std::vector<double> in, out;
-        bool bypassed = false;
-        for (int frames : { 64, 3, 100, 1, 7, 256, 5, 2, 40 })
+        // The blocks through a fresh instance, the given bypass switched
+        // after each block.
+        const auto runBlocks = [&] (Switch which)
         {
-            std::vector<std::vector<double>> block (2, std::vector<double> ((size_t) frames));
-            for (int i = 0; i < frames; ++i)
+            std::vector<std::vector<double>> out (2);
+            auto p = load (2, doublePrecision);
+            if (p == nullptr)
+                return out;
+
+            for (const auto& e : effect)
+                p->getParameters()[e.index]->setValue (e.normalised);
+
+            auto* bypass = which == Switch::hostBypass ? p->getBypassParameter() : p->getParameters()[6];
+            size_t start = 0;
+            for (size_t b = 0; b < std::size (blockSizes); ++b)
             {
-                const double x = (double) (in.size() + 1) / 1024.0;
-                in.push_back (x);
-                block[0][(size_t) i] = x;
-                block[1][(size_t) i] = -x;
+                const auto frames = (size_t) blockSizes[b];
+                const auto o = run (*p, blockAt (start, frames), doublePrecision);
+                for (size_t ch = 0; ch < 2; ++ch)
+                    out[ch].insert (out[ch].end(), o[ch].begin(), o[ch].end());
+
+                start += frames;
+                bypass->setValue (b % 2 == 0 ? 1.0f : 0.0f);
             }
-            const auto o = run (*p, block, doublePrecision);
-            for (int i = 0; i < frames; ++i)
+            return out;
+        };
+
+        const auto host = runBlocks (Switch::hostBypass);
+        const auto power = runBlocks (Switch::power);
+        ASSERT_EQ (host[0].size(), total);
+        ASSERT_EQ (power[0].size(), total);
+
+        // The core on its own, its Bypass switched at the same frames.
+        std::vector<std::vector<double>> expected (2);
+        {
+            ReferenceCore ref (44100.0);
+            for (const auto& e : effect)
+                (ref.core->*e.set) (e.value);
+
+            size_t start = 0;
+            for (size_t b = 0; b < std::size (blockSizes); ++b)
             {
-                ASSERT_EQ (o[1][(size_t) i], -o[0][(size_t) i]);
-                out.push_back (o[0][(size_t) i]);
+                const auto frames = (size_t) blockSizes[b];
+                auto block = blockAt (start, frames);
+                if (! doublePrecision)
+                    for (auto& channel : block)
+                        for (auto& x : channel)
+                            x = (double) (float) x;
+
+                ref.core->setBypass (b % 2 == 1);
+                ref.process (block[0].data(), block[1].data(), block[1].data(), (int) frames);
+
+                for (size_t ch = 0; ch < 2; ++ch)
+                    for (const double x : block[ch])
+                        expected[ch].push_back (doublePrecision ? x : (double) (float) x);
+                start += frames;
             }
-            p->getBypassParameter()->setValue ((bypassed = ! bypassed) ? 1.0f : 0.0f);
         }
 
-        for (size_t i = 0; i < out.size(); ++i)
-            ASSERT_EQ (out[i], i < 5 ? 0.0 : in[i - 5]) << "frame " << i;
+        // The input 5 frames late, as the plug-in received it.
+        const auto delayed = [&] (size_t ch, size_t i)
+        {
+            const double x = i < 5 ? 0.0 : in[ch][i - 5];
+            return doublePrecision ? x : (double) (float) x;
+        };
+
+        size_t start = 0;
+        for (const int frames : blockSizes)
+        {
+            const size_t end = start + (size_t) frames;
+            double largestChange = 0.0;
+
+            for (size_t ch = 0; ch < 2; ++ch)
+                for (size_t i = start; i < end; ++i)
+                {
+                    ASSERT_EQ (host[ch][i], power[ch][i]) << "channel " << ch << ", frame " << i;
+
+                    // Across every switch the delay runs on: each frame is
+                    // the core's, none dropped or repeated at a join.
+                    ASSERT_EQ (host[ch][i], expected[ch][i]) << "channel " << ch << ", frame " << i;
+
+                    // Once the delay holds bypassed frames only, the output
+                    // is the input 5 frames late.
+                    if (bypassedFrame[i] && i >= 5 && bypassedFrame[i - 5])
+                        ASSERT_EQ (host[ch][i], delayed (ch, i)) << "channel " << ch << ", frame " << i;
+
+                    largestChange = std::max (largestChange, std::abs (host[ch][i] - delayed (ch, i)));
+                }
+
+            // The effect is plainly audible wherever it runs, so a host
+            // bypass that ran it (or anything but Power's path) would show.
+            if (! bypassedFrame[start])
+                EXPECT_GT (largestChange, 0.05) << "processed block of " << frames << " at frame " << start;
+
+            start = end;
+        }
     }
 }
 

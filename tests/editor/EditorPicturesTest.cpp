@@ -2,36 +2,26 @@
 // process has left, and each switch drawn only where a click reaches it.
 
 #include "EditorTestSupport.h"
+#include "HostedEditor.h"
 
 #include "Tarvik_Ambrivel_EQv6_0PluginEditor.h"
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
 
 #include <atomic>
-#include <memory>
 #include <system_error>
 
 namespace
 {
 using Editor = Tarvik_Ambrivel_EQv6_0AudioProcessorEditor;
 
-// Closes the editor as a host does: the processor learns first.
-struct CloseAsHost
+// Opened as a host opens it, and shown as the host's window shows it: hit
+// tests need it.
+gui_test::HostedEditor<Editor> openShownEditor (Tarvik_Ambrivel_EQv6_0AudioProcessor& processor)
 {
-    void operator() (Editor* e) const
-    {
-        e->getAudioProcessor()->editorBeingDeleted (e);
-        delete e;
-    }
-};
-
-using OpenEditor = std::unique_ptr<Editor, CloseAsHost>;
-
-OpenEditor openEditor (Tarvik_Ambrivel_EQv6_0AudioProcessor& processor)
-{
-    OpenEditor editor (dynamic_cast<Editor*> (processor.createEditorIfNeeded()));
+    auto editor = gui_test::openEditor<Editor> (processor);
 
     if (editor != nullptr)
-        editor->setVisible (true); // as the host's window shows it; hit tests need it
+        editor->setVisible (true);
 
     return editor;
 }
@@ -100,7 +90,7 @@ TEST_F (PictureDecodingTest, EditorOpensAndDrawsEveryPictureWhenThreadsCannotBeS
     juce::Image reference;
     {
         forgetDecodedPictures();
-        auto editor = openEditor (processor);
+        auto editor = openShownEditor (processor);
         ASSERT_NE (nullptr, editor);
         reference = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
     }
@@ -145,7 +135,7 @@ TEST_F (PictureDecodingTest, EditorOpensAndDrawsEveryPictureWhenThreadsCannotBeS
         Editor::startPictureWorker = startWithinLimit;
         forgetDecodedPictures();
 
-        auto editor = openEditor (processor);
+        auto editor = openShownEditor (processor);
         ASSERT_NE (nullptr, editor);
 
         // A guest in the host's process: a few threads, all ended by the
@@ -173,7 +163,7 @@ TEST_F (PictureDecodingTest, EditorOpensAndDrawsEveryPictureWhenThreadsCannotBeS
 TEST (SwitchPictures, LieWhereAClickReachesTheirSwitch)
 {
     Tarvik_Ambrivel_EQv6_0AudioProcessor processor;
-    auto editor = openEditor (processor);
+    auto editor = openShownEditor (processor);
     ASSERT_NE (nullptr, editor);
 
     const std::pair<int, const char*> switches[] = { { 6, "Bypass" }, { 9, "Mono" }, { 13, "overSampling" }, { 14, "Sat" } };
