@@ -8,7 +8,9 @@
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
 
 #include <atomic>
+#include <functional>
 #include <system_error>
+#include <thread>
 
 namespace
 {
