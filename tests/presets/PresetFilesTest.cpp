@@ -365,6 +365,35 @@ TEST_F (PresetFilesTest, SaveThenLoadGivesBackEveryValue)
     expectValues (readValues (state), saved);
 }
 
+// The reader returns the root without an error when the text ends inside its
+// start tag, and the attributes cut off would take the fallback table: a
+// file cut anywhere before the root's "/>" is refused.
+TEST_F (PresetFilesTest, FileCutAnywhereIsRefusedUnlessItsRootIsWhole)
+{
+    setValues (state, unusual);
+    ASSERT_TRUE (PresetFiles::writePresetFile (presetsFolder(), "Whole", state));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (presetsFolder().getChildFile ("Whole.xml").loadFileAsData (bytes));
+    const auto closed = (size_t) bytes.toString().indexOf ("/>") + 2;
+    ASSERT_LT (closed, bytes.getSize());
+
+    const auto cut = presetsFolder().getChildFile ("Cut.xml");
+    for (size_t length = 0; length <= bytes.getSize(); ++length)
+    {
+        SCOPED_TRACE (length);
+        PresetFiles::applyDefaults (state);
+        const auto before = readValues (state);
+        ASSERT_TRUE (cut.replaceWithData (bytes.getData(), length));
+
+        EXPECT_EQ (PresetFiles::loadPresetFile (cut, state), length >= closed);
+
+        if (length >= closed)
+            expectValues (readValues (state), unusual);
+        else
+            EXPECT_EQ (readValues (state), before);
+    }
+}
+
 TEST_F (PresetFilesTest, WritingCreatesTheFolderAndReplacesAnOldFile)
 {
     ASSERT_FALSE (home.getChildFile (".config").exists());

@@ -54,14 +54,16 @@ juce::MemoryBlock blobOf (const std::string& text)
     return blob;
 }
 
-// Restoring a state blob of this text leaves every parameter as it was.
+// Restoring a state blob of this text leaves every parameter as it was, and
+// the state's tree, which would show a root restored without its children.
 bool restoreChangesNothing (const std::string& text)
 {
     Processor p;
     const auto before = parameterValues (p);
+    const auto tree = p.apvts.state.toXmlString();
     const auto blob = blobOf (text);
     p.setStateInformation (blob.getData(), (int) blob.getSize());
-    return parameterValues (p) == before;
+    return parameterValues (p) == before && p.apvts.state.toXmlString() == tree;
 }
 
 // A preset file of these bytes is refused and leaves every parameter as it was.
@@ -369,6 +371,82 @@ TEST (FuzzFindings, DeeplyNestedTextIsRefusedWithoutCrashing)
     }
 
     file.deleteFile();
+}
+
+namespace
+{
+// Shapes none of which is well-formed XML, which the reader returns in part
+// or whole. Where it looks ahead for the end of something and finds none,
+// whatever reads on from there looks again, to the end of the text each time.
+struct OpenEnded
+{
+    const char* name;
+    std::string inStartTag; // in the root's start tag, after its first attribute
+    std::string content;    // in the root, after the element or attribute for Volume
+    bool endTag;            // the root's end tag follows
+};
+
+const OpenEnded openEnded[] = {
+    { "an entity's name running over a '<' to a ';'", "", "&a<b/>;", true },
+    { "'&' with no ';' in an attribute's value", " note=\"R&\" Input=\"2\"", "", true },
+    { "'</' with no '>'", "", "<n></n", false },
+    { "'</' with no '>' under nested elements", "", "<n><n><n></", false },
+    { "comment left open in the start tag", " <!-- ", "", true },
+    { "comment left open before each attribute", "<!--a=<!--\"a=<!--\"a=<!--\"a=", "", true },
+    { "instruction left open in the start tag", " <? ", "", true },
+    { "a value without quotes in the root's start tag", " Input=2", "", true },
+};
+
+std::string openEndedState (const OpenEnded& c)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0 version=\"1\"" + c.inStartTag
+           + "><PARAM id=\"Volume\" value=\"3.0\"/>" + c.content + (c.endTag ? "</Tarvik_Ambrivel_EQv6_0>" : "");
+}
+
+std::string openEndedPreset (const OpenEnded& c)
+{
+    return "<AmbrivelPreset Volume=\"3\"" + c.inStartTag + ">" + c.content + (c.endTag ? "</AmbrivelPreset>" : "");
+}
+}
+
+TEST (FuzzFindings, OpenEndedMarkupIsRefused)
+{
+    for (const auto& c : openEnded)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_TRUE (restoreChangesNothing (openEndedState (c)));
+        EXPECT_TRUE (presetFileIsRefused (openEndedPreset (c)));
+    }
+}
+
+// A state cut short anywhere before the end of its root element is refused:
+// the reader would return a root cut inside its start tag, or one whose
+// end tag lost its '>'. The host keeps the length it saved; only the bytes
+// end early.
+TEST (FuzzFindings, StateCutAnywhereIsRefusedUnlessItsRootIsWhole)
+{
+    Processor saver;
+    for (auto* parameter : saver.getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 0.8f : 0.2f);
+    const auto saved = parameterValues (saver);
+    juce::MemoryBlock blob;
+    saver.getStateInformation (blob);
+    const auto textEnd = 8 + (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (blob.getData(), 4));
+    ASSERT_EQ (textEnd + 1, blob.getSize());
+
+    juce::MemoryBlock fresh;
+    Processor p;
+    p.getStateInformation (fresh);
+    const auto before = parameterValues (p);
+    ASSERT_NE (before, saved);
+
+    for (size_t length = 0; length <= blob.getSize(); ++length)
+    {
+        SCOPED_TRACE (length);
+        p.setStateInformation (blob.getData(), (int) length);
+        EXPECT_EQ (parameterValues (p), length >= textEnd ? saved : before);
+        p.setStateInformation (fresh.getData(), (int) fresh.getSize());
+    }
 }
 
 int main (int argc, char** argv)
