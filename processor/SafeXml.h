@@ -47,6 +47,13 @@
 
 namespace SafeXml
 {
+// Saved states and preset files above this many bytes are refused unread.
+// Ours are about 1 KB. Some of what the reader, the value tree and the
+// processor do grows faster than the length (the framework pools every name
+// in one sorted array, an attribute's value is built piece by piece); at
+// this size the worst shapes found take 20 to 40 ms.
+constexpr int maxDocumentBytes = 64 * 1024;
+
 // Deeper than anything we write (two levels) by far, and shallow enough for
 // the small stacks of a host's threads.
 constexpr int maxNesting = 256;

@@ -4,10 +4,12 @@
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
 
 #include "PresetFiles.h"
+#include "SafeXml.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -336,8 +338,9 @@ TEST (FuzzFindings, StateTextOutsideAsciiLoadsOnlyWhenItReadsBackAfterASave)
 }
 
 // The reader goes down nested elements by recursion: deep enough nesting
-// overflows the stack (about 30000 levels on a thread with 8 MB), so such
-// text is refused; moderate nesting of unknown elements still loads.
+// overflows the stack (about 30000 levels on a thread with 8 MB; a host's
+// threads may have far less), so such text is refused, within the size
+// limit or above it; moderate nesting of unknown elements still loads.
 TEST (FuzzFindings, DeeplyNestedTextIsRefusedWithoutCrashing)
 {
     auto nested = [] (int depth)
@@ -353,7 +356,8 @@ TEST (FuzzFindings, DeeplyNestedTextIsRefusedWithoutCrashing)
     const auto file = juce::File::createTempFile (".xml");
 
     struct Case { int depth; bool loads; };
-    for (const auto& c : { Case { 100000, false }, Case { 200, true } })
+    for (const auto& c : { Case { 100000, false }, Case { 9000, false }, Case { SafeXml::maxNesting, false },
+                           Case { SafeXml::maxNesting - 1, true }, Case { 200, true } })
     {
         SCOPED_TRACE (c.depth);
         Processor p;
@@ -416,6 +420,74 @@ TEST (FuzzFindings, OpenEndedMarkupIsRefused)
         SCOPED_TRACE (c.name);
         EXPECT_TRUE (restoreChangesNothing (openEndedState (c)));
         EXPECT_TRUE (presetFileIsRefused (openEndedPreset (c)));
+    }
+}
+
+// At the size limit, where the reader would take seconds over them: refused
+// as quickly as anything else of that length. An '&' with no ';' in content
+// makes the reader fail, but only after looking for the ';' at every '&'.
+TEST (FuzzFindings, OpenEndedMarkupAtTheSizeLimitIsRefused)
+{
+    const auto repeatedTo = [] (size_t length, const std::string& unit)
+    {
+        std::string text;
+        while (text.size() < length)
+            text += unit;
+        return text.substr (0, length);
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::string start, unit;
+        bool inStartTag;
+    };
+    const Case cases[] = {
+        { "'&' with no ';' after it", "", "&a", false },
+        { "comment left open before each attribute", "<!--", "a=<!--\"", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto limit = (size_t) SafeXml::maxDocumentBytes;
+        const auto filledTo = [&c, &repeatedTo] (size_t length)
+        {
+            OpenEnded shape { c.name, "", "", false };
+            (c.inStartTag ? shape.inStartTag : shape.content) = c.start + repeatedTo (length - c.start.size(), c.unit);
+            return shape;
+        };
+        const OpenEnded none { c.name, "", "", false };
+
+        const auto state = openEndedState (filledTo (limit - blobOf (openEndedState (none)).getSize()));
+        ASSERT_EQ (blobOf (state).getSize(), limit);
+        EXPECT_TRUE (restoreChangesNothing (state));
+
+        const auto preset = openEndedPreset (filledTo (limit - openEndedPreset (none).size()));
+        ASSERT_EQ (preset.size(), limit);
+        EXPECT_TRUE (presetFileIsRefused (preset));
+    }
+}
+
+// A state blob above the size limit is refused unread, however little of it
+// the reader would read; one at the limit loads.
+TEST (FuzzFindings, StateAboveTheSizeLimitIsRefused)
+{
+    const std::string state = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0>"
+                              "<PARAM id=\"Volume\" value=\"3.0\"/></Tarvik_Ambrivel_EQv6_0>";
+
+    for (const auto& [size, loads] :
+         { std::pair { SafeXml::maxDocumentBytes, true }, std::pair { SafeXml::maxDocumentBytes + 1, false } })
+    {
+        SCOPED_TRACE (size);
+        // Whitespace after the root, which the reader does not read.
+        const auto blob = blobOf (state + std::string ((size_t) size - blobOf (state).getSize(), ' '));
+        ASSERT_EQ (blob.getSize(), (size_t) size);
+        Processor p;
+
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+
+        EXPECT_EQ (p.apvts.getRawParameterValue ("Volume")->load(), loads ? 3.0f : 0.0f);
     }
 }
 
