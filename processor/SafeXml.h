@@ -51,7 +51,8 @@ namespace SafeXml
 // Ours are about 1 KB. Some of what the reader, the value tree and the
 // processor do grows faster than the length (the framework pools every name
 // in one sorted array, an attribute's value is built piece by piece); at
-// this size the worst shapes found take 20 to 40 ms.
+// this size the worst shapes found take 20 to 40 ms
+// (bench/documents_bench.cpp).
 constexpr int maxDocumentBytes = 64 * 1024;
 
 // Deeper than anything we write (two levels) by far, and shallow enough for
