@@ -111,11 +111,27 @@ void applyDefaults (juce::AudioProcessorValueTreeState& state)
 
 bool loadPresetFile (const juce::File& file, juce::AudioProcessorValueTreeState& state)
 {
-    // Read through a String, which decodes invalid UTF-8 safely: the
-    // framework's XML reader takes a file's bytes for valid UTF-8. Text the
-    // reader cannot take safely is refused like text that is not XML
-    // (SafeXml.h).
-    const auto text = file.loadFileAsString();
+    // A file above the size limit is refused without reading it all; as it
+    // may grow after its size is taken, at most one byte more than the limit
+    // is read (SafeXml.h).
+    if (! file.existsAsFile() || file.getSize() > SafeXml::maxDocumentBytes)
+        return false;
+
+    juce::FileInputStream in (file);
+    juce::MemoryBlock bytes;
+    if (! in.openedOk()
+        || in.readIntoMemoryBlock (bytes, SafeXml::maxDocumentBytes + 1) > (size_t) SafeXml::maxDocumentBytes)
+        return false;
+
+    // Decoded as File::loadFileAsString does (the reader, given the file,
+    // would take its bytes for UTF-8 unchecked): a byte-order mark picks
+    // UTF-16 or is dropped, bytes the framework's UTF-8 check passes are kept
+    // as they are, any others are read as Windows-1252. That check passes
+    // some bytes that are not well-formed UTF-8 (JUCE 8's passes a Windows-1252
+    // 'é' with the two bytes after it), so the text's own bytes are checked
+    // again; text the reader cannot take safely is refused like text that is
+    // not XML (SafeXml.h).
+    const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
     if (! SafeXml::isSafeToParse (text))
         return false;
 

@@ -59,7 +59,8 @@ namespace PresetFiles
     void applyDefaults (juce::AudioProcessorValueTreeState& state);
 
     // Reads a preset file into the parameters. False, with nothing changed,
-    // when the file is unreadable, not XML or has another root tag.
+    // when the file is unreadable, larger than SafeXml::maxDocumentBytes, not
+    // XML (a root element left open included) or has another root tag.
     bool loadPresetFile (const juce::File& file, juce::AudioProcessorValueTreeState& state);
 
     // The element written for the current parameter values.

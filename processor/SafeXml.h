@@ -17,9 +17,22 @@
 //   ("&#x...") that runs into it; besides the document, it parses as markup
 //   the name of an unknown entity that starts with '<' ("&<a>...;") and the
 //   entities of a document type declaration, so no text may hold the one,
-//   and none may have the other where the reader would take it.
+//   and none may have the other where the reader would take it;
+// - where it looks ahead for the end of something and finds none, it stays
+//   where it was, and whatever reads on from there looks again, to the end
+//   of the text each time: for the ';' of an entity in content (at every
+//   further '&'), the "-->" or "?>" of a comment or instruction in a start
+//   tag (at every further attribute), the '>' of an end tag (at every
+//   enclosing level). Time then grows with the square of the length, so none
+//   of these may be left open, as none is in well-formed XML: an entity's
+//   name ends with ';' before any '<', and comments, instructions, CDATA
+//   sections and end tags are closed;
+// - it returns the root element without an error when the text ends inside
+//   its start tag or inside an end tag, so a file cut short would load in
+//   part: the root must be closed ("/>", or content ending in an end tag
+//   with its '>').
 // Text that fails is refused like text that is not XML; nothing we write
-// has any of these.
+// has any of these. The checks take time in proportion to the text's length.
 //
 // The framework's number reader (CharacterFunctions::readDoubleValue, behind
 // String::getDoubleValue and a var's conversions) adds up an exponent of ten
@@ -34,6 +47,14 @@
 
 namespace SafeXml
 {
+// Saved states and preset files above this many bytes are refused unread.
+// Ours are about 1 KB. Some of what the reader, the value tree and the
+// processor do grows faster than the length (the framework pools every name
+// in one sorted array, an attribute's value is built piece by piece); at
+// this size the worst shapes found take 20 to 40 ms
+// (bench/documents_bench.cpp).
+constexpr int maxDocumentBytes = 64 * 1024;
+
 // Deeper than anything we write (two levels) by far, and shallow enough for
 // the small stacks of a host's threads.
 constexpr int maxNesting = 256;
@@ -136,6 +157,11 @@ inline bool hasLongExponent (juce::String::CharPointerType text)
 // where XML would: a malformed character reference swallows the character
 // after it, be it a quote or the '<' of a comment.
 //
+// Every look ahead either moves past what it looked through or refuses the
+// text (where the reader would fail, return a root left open, or look again
+// from the same place), so no stretch is read more than twice and the walk
+// takes time in proportion to the length.
+//
 // Only for text without "&<" and not ending in a hexadecimal reference
 // (checked before): no entity is then parsed as markup, and no step leaves
 // the text.
@@ -144,39 +170,37 @@ class ReaderWalk
 public:
     explicit ReaderWalk (juce::String::CharPointerType text) : input (text) {}
 
-    // False when the reader would take a document type declaration, or meet
-    // a processing instruction in an element's content. Where text follows
-    // one there, the reader's pass over the content goes back to before it,
+    // False when the reader would fail, take a document type declaration,
+    // meet a processing instruction in an element's content, look for the
+    // end of something that has none, nest deeper than maxNesting, or not
+    // find the root element closed. Where text follows an instruction in
+    // content, the reader's pass over the content goes back to before it,
     // stops at it as the end of the text, and the next pass is the same one,
     // forever. Where markup follows, the reader copes; that is refused all
     // the same, to keep the rule one a file's author can follow.
     bool isSafe()
     {
-        if (input.isEmpty())
-            return true;
-
-        // parseHeader
-        skipNextWhiteSpace();
-
-        if (juce::CharacterFunctions::compareUpTo (input, juce::CharPointer_ASCII ("<?xml"), 5) == 0)
-        {
-            const auto headerEnd = juce::CharacterFunctions::find (input, juce::CharPointer_ASCII ("?>"));
-
-            if (headerEnd.isEmpty())
-                return true;
-
-            input = headerEnd + 2;
-            skipNextWhiteSpace();
-        }
+        // parseHeader: the declaration is an instruction, passed over here
+        // like any other.
+        if (skipNextWhiteSpace() == Skip::failed)
+            return false;
 
         // parseDTD: the only place where the reader takes one.
         if (juce::CharacterFunctions::compareUpTo (input, juce::CharPointer_ASCII ("<!DOCTYPE"), 9) == 0)
             return false;
 
-        // The root, then the content of each element whose content is read
-        // (readChildElements), nested ones counted rather than recursed into.
-        if (readStartTag() != Tag::withContent)
-            return true;
+        // The root: "/>", or ">" and content that ends with an end tag.
+        // Nested elements are counted rather than recursed into.
+        if (*input != '<')
+            return false;
+
+        switch (readStartTag())
+        {
+            case Tag::empty:       return true;
+            case Tag::withContent: break;
+            case Tag::malformed:
+            case Tag::refused:     return false;
+        }
 
         for (int depth = 1; depth > 0;)
         {
@@ -187,8 +211,8 @@ public:
                     if (++depth > maxNesting)
                         return false;
                     break;
-                case Step::endOfContent: --depth; break;
-                case Step::instruction: return false;
+                case Step::endTag: --depth; break;
+                case Step::refused: return false;
             }
         }
 
@@ -197,7 +221,6 @@ public:
 
 private:
     juce::String::CharPointerType input;
-    bool outOfData = false;
 
     // The reader's XmlIdentifierChars::isIdentifierChar, private to it.
     static bool isIdentifierChar (juce::juce_wchar c) noexcept
@@ -218,62 +241,58 @@ private:
         return p;
     }
 
-    juce::juce_wchar readNextChar() noexcept
+    // Steps over an opening of openLength characters, then past the first
+    // closing after it, as the reader does with indexOf; false when there is
+    // none.
+    bool skipPast (int openLength, const char* closing)
     {
-        const auto c = input.getAndAdvance();
-
-        if (c == 0)
-        {
-            outOfData = true;
-            --input;
-        }
-
-        return c;
-    }
-
-    // At "<!--" or "<?": past its end ("-->" or "?>"), or false at the end of
-    // the text when it has none.
-    bool skipCommentOrInstruction (bool comment)
-    {
-        input += comment ? 4 : 2;
-        const auto end = input.indexOf (juce::CharPointer_ASCII (comment ? "-->" : "?>"));
+        input += openLength;
+        const auto end = input.indexOf (juce::CharPointer_ASCII (closing));
 
         if (end < 0)
-        {
-            outOfData = true;
             return false;
-        }
 
-        input += end + (comment ? 3 : 2);
+        input += end + (int) std::strlen (closing);
         return true;
     }
 
     bool atComment() const noexcept { return *input == '<' && input[1] == '!' && input[2] == '-' && input[3] == '-'; }
 
-    // Whitespace, comments and processing instructions; true when it met "<?".
-    bool skipNextWhiteSpace()
+    enum class Skip
+    {
+        done,        // at something else than whitespace, a comment or an instruction
+        instruction, // the same, with an instruction passed over on the way
+        failed       // the end of the text, or a comment or instruction left open
+    };
+
+    // Whitespace, comments and processing instructions.
+    Skip skipNextWhiteSpace()
     {
         for (bool metInstruction = false;;)
         {
             input.incrementToEndOfWhitespace();
 
             if (input.isEmpty())
-            {
-                outOfData = true;
-                return metInstruction;
-            }
+                return Skip::failed;
 
             const auto comment = atComment();
             const auto instruction = *input == '<' && input[1] == '?';
+
+            if (! (comment || instruction))
+                return metInstruction ? Skip::instruction : Skip::done;
+
             metInstruction = metInstruction || instruction;
 
-            if (! (comment || instruction) || ! skipCommentOrInstruction (comment))
-                return metInstruction;
+            if (! (comment ? skipPast (4, "-->") : skipPast (2, "?>")))
+                return Skip::failed;
         }
     }
 
     // Where the reader's readEntity leaves the text; the value is no matter.
-    void readEntity()
+    // False at the end of the text, and for a name without ';' before the
+    // next '<': no name holds one, and the reader would look for the ';' to
+    // the end of the text and, in content, do so again at every '&' after.
+    bool readEntity()
     {
         ++input; // the ampersand
 
@@ -284,7 +303,7 @@ private:
             if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (name), length) == 0)
             {
                 input += length;
-                return;
+                return true;
             }
         }
 
@@ -311,7 +330,7 @@ private:
                 for (int numChars = 0;; ++input)
                 {
                     if (input[0] == 0)
-                        return;
+                        return false;
 
                     if (input[0] == ';' || ++numChars > 12)
                         break;
@@ -320,92 +339,89 @@ private:
                 ++input;
             }
 
-            return;
+            return ! input.isEmpty();
         }
 
-        // Any other name runs to the next ';', wherever that is.
-        const auto closingSemiColon = input.indexOf ((juce::juce_wchar) ';');
+        // Any other name runs to the next ';'.
+        for (auto p = input;; ++p)
+        {
+            if (*p == ';')
+            {
+                input = p + 1;
+                return true;
+            }
 
-        if (closingSemiColon < 0)
-            outOfData = true;
-        else
-            input += closingSemiColon + 1;
+            if (*p == '<' || *p == 0)
+                return false;
+        }
     }
 
-    void readQuotedString()
+    // At a quote: past the closing one, or false.
+    bool readQuotedString()
     {
-        const auto quote = readNextChar();
+        const auto quote = input.getAndAdvance();
 
-        while (! outOfData)
+        for (;;)
         {
-            const auto c = readNextChar();
+            const auto c = *input;
 
             if (c == quote)
-                return;
+            {
+                ++input;
+                return true;
+            }
 
-            --input;
+            if (c == 0)
+                return false;
 
             if (c == '&')
             {
-                readEntity();
-                continue;
+                if (! readEntity())
+                    return false;
             }
-
-            for (;; ++input)
+            else
             {
-                if (*input == quote)
-                {
+                while (*input != quote && *input != '&' && *input != 0)
                     ++input;
-                    return;
-                }
-
-                if (*input == '&')
-                    break;
-
-                if (*input == 0)
-                {
-                    outOfData = true;
-                    break;
-                }
             }
         }
     }
 
     enum class Tag
     {
-        none,       // no element: the enclosing content ends
-        closed,     // "/>", or a malformed tag: what follows is read next
-        withContent // ">": the element's content is read next
+        empty,       // "/>"
+        withContent, // ">": the element's content is read next
+        malformed,   // a value that is not quoted: the reader ends the tag
+                     // there without an error and reads on as content
+        refused      // the reader fails, or the text ends
     };
 
-    // readNextElement, up to its content.
+    // readNextElement, at its '<', up to its content.
     Tag readStartTag()
     {
-        skipNextWhiteSpace();
-
-        if (outOfData || *input != '<')
-            return Tag::none;
-
         ++input;
         auto endOfToken = findEndOfToken (input);
 
         if (endOfToken == input)
         {
-            skipNextWhiteSpace();
+            if (skipNextWhiteSpace() == Skip::failed)
+                return Tag::refused;
+
             endOfToken = findEndOfToken (input);
 
             if (endOfToken == input)
-                return Tag::none;
+                return Tag::refused;
         }
 
         for (input = endOfToken;;)
         {
-            skipNextWhiteSpace();
+            if (skipNextWhiteSpace() == Skip::failed)
+                return Tag::refused;
 
             if (*input == '/' && input[1] == '>')
             {
                 input += 2;
-                return Tag::closed;
+                return Tag::empty;
             }
 
             if (*input == '>')
@@ -415,38 +431,40 @@ private:
             }
 
             if (! isIdentifierChar (*input))
-                return Tag::closed;
+                return Tag::refused;
 
             input = findEndOfToken (input);
-            skipNextWhiteSpace();
 
-            if (readNextChar() != '=')
-                return Tag::closed;
+            if (skipNextWhiteSpace() == Skip::failed || *input != '=')
+                return Tag::refused;
 
-            skipNextWhiteSpace();
+            ++input;
+
+            if (skipNextWhiteSpace() == Skip::failed)
+                return Tag::refused;
 
             if (*input != '"' && *input != '\'')
-                return Tag::closed;
+                return Tag::malformed;
 
-            readQuotedString();
+            if (! readQuotedString())
+                return Tag::refused;
         }
     }
 
     enum class Step
     {
-        next,         // more of the same content follows
-        child,        // a child's content follows
-        endOfContent, // the element's content has ended
-        instruction   // a processing instruction in the content
+        next,   // more of the same content follows
+        child,  // a child's content follows
+        endTag, // the element's end tag, and what follows it
+        refused
     };
 
     // One pass of readChildElements' loop.
     Step readContentStep()
     {
-        const auto preWhitespaceInput = input;
-
-        if (const auto metInstruction = skipNextWhiteSpace(); outOfData || metInstruction)
-            return outOfData ? Step::endOfContent : Step::instruction;
+        // The reader fails at the end of the text inside an element.
+        if (skipNextWhiteSpace() != Skip::done)
+            return Step::refused;
 
         if (*input == '<')
         {
@@ -454,44 +472,34 @@ private:
             {
                 const auto closeTag = input.indexOf ((juce::juce_wchar) '>');
 
-                if (closeTag >= 0)
-                    input += closeTag + 1;
+                if (closeTag < 0)
+                    return Step::refused;
 
-                return Step::endOfContent;
+                input += closeTag + 1;
+                return Step::endTag;
             }
 
             if (input[1] == '!' && juce::CharacterFunctions::compareUpTo (input + 2, juce::CharPointer_ASCII ("[CDATA["), 7) == 0)
+                return skipPast (9, "]]>") ? Step::next : Step::refused;
+
+            switch (readStartTag())
             {
-                for (input += 9;; ++input)
-                {
-                    if (input.isEmpty())
-                    {
-                        outOfData = true;
-                        break;
-                    }
-
-                    if (input[0] == ']' && input[1] == ']' && input[2] == '>')
-                    {
-                        input += 3;
-                        break;
-                    }
-                }
-
-                return Step::next;
+                case Tag::empty:
+                case Tag::malformed:   return Step::next;
+                case Tag::withContent: return Step::child;
+                case Tag::refused:     return Step::refused;
             }
-
-            const auto tag = readStartTag();
-            return tag == Tag::withContent ? Step::child : tag == Tag::closed ? Step::next : Step::endOfContent;
         }
 
-        // Text, from before the whitespace: comments are passed over, any
-        // other '<' ends it.
-        for (input = preWhitespaceInput;;)
+        // Text. The reader goes back to before the whitespace and reads it
+        // as text, passing over the same comments, up to here; from here on
+        // comments are passed over, and any other '<' ends it.
+        for (;;)
         {
             if (atComment())
             {
-                if (! skipCommentOrInstruction (true))
-                    return Step::endOfContent;
+                if (! skipPast (4, "-->"))
+                    return Step::refused;
             }
             else if (*input == '<')
             {
@@ -499,12 +507,12 @@ private:
             }
             else if (*input == 0)
             {
-                outOfData = true;
-                return Step::endOfContent;
+                return Step::refused;
             }
             else if (*input == '&')
             {
-                readEntity(); // never "&<", so never markup
+                if (! readEntity()) // never "&<", so never markup
+                    return Step::refused;
             }
             else
             {
@@ -515,8 +523,13 @@ private:
     }
 };
 
-// A String keeps bytes that are not well-formed UTF-8 as they came (a file
-// read by JUCE 8, or JUCE 7's overlong forms), so its own bytes are checked.
+// A String made from a preset file's bytes (String::createStringFromData)
+// keeps them as they came when the framework's UTF-8 check
+// (CharPointer_UTF8::isValidString) passes them, and reads them as
+// Windows-1252 otherwise; String::fromUTF8 keeps them unchecked. That check
+// lets through bytes that are not well-formed UTF-8: overlong forms and
+// surrogates in JUCE 7, a lead byte followed by bytes that cannot continue
+// it in JUCE 8. So the String's own bytes are checked.
 inline bool isSafeToParse (const juce::String& text)
 {
     const auto* utf8 = text.toRawUTF8();

@@ -303,6 +303,8 @@ void Tarvik_Ambrivel_EQv6_0AudioProcessor::getStateInformation (juce::MemoryBloc
 
 void Tarvik_Ambrivel_EQv6_0AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (sizeInBytes > SafeXml::maxDocumentBytes) return; // refused unread, like text that is not XML (SafeXml.h)
+
     // Text the framework's XML reader cannot take safely is refused like
     // text that does not parse (SafeXml.h).
     if (sizeInBytes > 8)

@@ -4,8 +4,10 @@
 #include "TestProcessor.h"
 
 #include "editor/PresetFiles.h"
+#include "processor/SafeXml.h"
 
 #include <map>
+#include <utility>
 #include <vector>
 
 using namespace presets_test;
@@ -363,6 +365,98 @@ TEST_F (PresetFilesTest, SaveThenLoadGivesBackEveryValue)
     PresetFiles::applyDefaults (state);
     ASSERT_TRUE (PresetFiles::loadPresetFile (presetsFolder().getChildFile ("Round trip.xml"), state));
     expectValues (readValues (state), saved);
+}
+
+// The reader returns the root without an error when the text ends inside its
+// start tag, and the attributes cut off would take the fallback table: a
+// file cut anywhere before the root's "/>" is refused.
+TEST_F (PresetFilesTest, FileCutAnywhereIsRefusedUnlessItsRootIsWhole)
+{
+    setValues (state, unusual);
+    ASSERT_TRUE (PresetFiles::writePresetFile (presetsFolder(), "Whole", state));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (presetsFolder().getChildFile ("Whole.xml").loadFileAsData (bytes));
+    const auto closed = (size_t) bytes.toString().indexOf ("/>") + 2;
+    ASSERT_LT (closed, bytes.getSize());
+
+    const auto cut = presetsFolder().getChildFile ("Cut.xml");
+    for (size_t length = 0; length <= bytes.getSize(); ++length)
+    {
+        SCOPED_TRACE (length);
+        PresetFiles::applyDefaults (state);
+        const auto before = readValues (state);
+        ASSERT_TRUE (cut.replaceWithData (bytes.getData(), length));
+
+        EXPECT_EQ (PresetFiles::loadPresetFile (cut, state), length >= closed);
+
+        if (length >= closed)
+            expectValues (readValues (state), unusual);
+        else
+            EXPECT_EQ (readValues (state), before);
+    }
+}
+
+// A file above the size limit is refused, however little of it the reader
+// would read; one at the limit loads.
+TEST_F (PresetFilesTest, FileAboveTheSizeLimitIsRefused)
+{
+    const std::string preset = "<AmbrivelPreset Volume=\"3\"/>";
+    const auto file = presetsFolder().getChildFile ("Padded.xml");
+    file.getParentDirectory().createDirectory();
+
+    for (const auto& [size, loads] :
+         { std::pair { SafeXml::maxDocumentBytes, true }, std::pair { SafeXml::maxDocumentBytes + 1, false } })
+    {
+        SCOPED_TRACE (size);
+        setValues (state, unusual);
+        const auto before = readValues (state);
+        // Line ends after the root, which the reader does not read.
+        const auto bytes = preset + std::string ((size_t) size - preset.size(), '\n');
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+        EXPECT_EQ (PresetFiles::loadPresetFile (file, state), loads);
+
+        if (loads)
+            EXPECT_EQ (state.getRawParameterValue ("Volume")->load(), 3.0f);
+        else
+            EXPECT_EQ (readValues (state), before);
+    }
+}
+
+// Decoded as the framework decodes a text file: a byte-order mark picks
+// UTF-16 or is dropped, and a file its UTF-8 check fails reads as
+// Windows-1252. Here the check of either version fails; JUCE 8's would pass
+// an 'é' (0xe9) with the two bytes after it, and the file would be refused.
+TEST_F (PresetFilesTest, FilesInOtherEncodingsLoad)
+{
+    const auto utf16 = [] (const std::string& ascii, bool bigEndian)
+    {
+        std::string bytes = bigEndian ? "\xfe\xff" : "\xff\xfe";
+        for (const auto c : ascii)
+            bytes += bigEndian ? std::string { '\0', c } : std::string { c, '\0' };
+        return bytes;
+    };
+    const std::string preset = "<AmbrivelPreset note=\"Caf\" Volume=\"3\"/>";
+
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {
+        { "Windows-1252", "<AmbrivelPreset note=\"20\xb0, 5\x80\" Volume=\"3\"/>" },
+        { "UTF-8 after a byte-order mark", "\xef\xbb\xbf<AmbrivelPreset note=\"Caf\xc3\xa9\" Volume=\"3\"/>" },
+        { "UTF-16, little-endian", utf16 (preset, false) },
+        { "UTF-16, big-endian", utf16 (preset, true) },
+    };
+    const auto file = presetsFolder().getChildFile ("Encoded.xml");
+    file.getParentDirectory().createDirectory();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PresetFiles::applyDefaults (state);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        EXPECT_TRUE (PresetFiles::loadPresetFile (file, state));
+        EXPECT_EQ (state.getRawParameterValue ("Volume")->load(), 3.0f);
+    }
 }
 
 TEST_F (PresetFilesTest, WritingCreatesTheFolderAndReplacesAnOldFile)

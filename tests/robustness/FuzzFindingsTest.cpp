@@ -4,10 +4,12 @@
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
 
 #include "PresetFiles.h"
+#include "SafeXml.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -54,14 +56,16 @@ juce::MemoryBlock blobOf (const std::string& text)
     return blob;
 }
 
-// Restoring a state blob of this text leaves every parameter as it was.
+// Restoring a state blob of this text leaves every parameter as it was, and
+// the state's tree, which would show a root restored without its children.
 bool restoreChangesNothing (const std::string& text)
 {
     Processor p;
     const auto before = parameterValues (p);
+    const auto tree = p.apvts.state.toXmlString();
     const auto blob = blobOf (text);
     p.setStateInformation (blob.getData(), (int) blob.getSize());
-    return parameterValues (p) == before;
+    return parameterValues (p) == before && p.apvts.state.toXmlString() == tree;
 }
 
 // A preset file of these bytes is refused and leaves every parameter as it was.
@@ -334,8 +338,9 @@ TEST (FuzzFindings, StateTextOutsideAsciiLoadsOnlyWhenItReadsBackAfterASave)
 }
 
 // The reader goes down nested elements by recursion: deep enough nesting
-// overflows the stack (about 30000 levels on a thread with 8 MB), so such
-// text is refused; moderate nesting of unknown elements still loads.
+// overflows the stack (about 30000 levels on a thread with 8 MB; a host's
+// threads may have far less), so such text is refused, within the size
+// limit or above it; moderate nesting of unknown elements still loads.
 TEST (FuzzFindings, DeeplyNestedTextIsRefusedWithoutCrashing)
 {
     auto nested = [] (int depth)
@@ -351,7 +356,8 @@ TEST (FuzzFindings, DeeplyNestedTextIsRefusedWithoutCrashing)
     const auto file = juce::File::createTempFile (".xml");
 
     struct Case { int depth; bool loads; };
-    for (const auto& c : { Case { 100000, false }, Case { 200, true } })
+    for (const auto& c : { Case { 100000, false }, Case { 9000, false }, Case { SafeXml::maxNesting, false },
+                           Case { SafeXml::maxNesting - 1, true }, Case { 200, true } })
     {
         SCOPED_TRACE (c.depth);
         Processor p;
@@ -369,6 +375,150 @@ TEST (FuzzFindings, DeeplyNestedTextIsRefusedWithoutCrashing)
     }
 
     file.deleteFile();
+}
+
+namespace
+{
+// Shapes none of which is well-formed XML, which the reader returns in part
+// or whole. Where it looks ahead for the end of something and finds none,
+// whatever reads on from there looks again, to the end of the text each time.
+struct OpenEnded
+{
+    const char* name;
+    std::string inStartTag; // in the root's start tag, after its first attribute
+    std::string content;    // in the root, after the element or attribute for Volume
+    bool endTag;            // the root's end tag follows
+};
+
+const OpenEnded openEnded[] = {
+    { "an entity's name running over a '<' to a ';'", "", "&a<b/>;", true },
+    { "'&' with no ';' in an attribute's value", " note=\"R&\" Input=\"2\"", "", true },
+    { "'</' with no '>'", "", "<n></n", false },
+    { "'</' with no '>' under nested elements", "", "<n><n><n></", false },
+    { "comment left open in the start tag", " <!-- ", "", true },
+    { "comment left open before each attribute", "<!--a=<!--\"a=<!--\"a=<!--\"a=", "", true },
+    { "instruction left open in the start tag", " <? ", "", true },
+    { "a value without quotes in the root's start tag", " Input=2", "", true },
+};
+
+std::string openEndedState (const OpenEnded& c)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0 version=\"1\"" + c.inStartTag
+           + "><PARAM id=\"Volume\" value=\"3.0\"/>" + c.content + (c.endTag ? "</Tarvik_Ambrivel_EQv6_0>" : "");
+}
+
+std::string openEndedPreset (const OpenEnded& c)
+{
+    return "<AmbrivelPreset Volume=\"3\"" + c.inStartTag + ">" + c.content + (c.endTag ? "</AmbrivelPreset>" : "");
+}
+}
+
+TEST (FuzzFindings, OpenEndedMarkupIsRefused)
+{
+    for (const auto& c : openEnded)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_TRUE (restoreChangesNothing (openEndedState (c)));
+        EXPECT_TRUE (presetFileIsRefused (openEndedPreset (c)));
+    }
+}
+
+// At the size limit, where the reader would take seconds over them: refused
+// as quickly as anything else of that length. An '&' with no ';' in content
+// makes the reader fail, but only after looking for the ';' at every '&'.
+TEST (FuzzFindings, OpenEndedMarkupAtTheSizeLimitIsRefused)
+{
+    const auto repeatedTo = [] (size_t length, const std::string& unit)
+    {
+        std::string text;
+        while (text.size() < length)
+            text += unit;
+        return text.substr (0, length);
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::string start, unit;
+        bool inStartTag;
+    };
+    const Case cases[] = {
+        { "'&' with no ';' after it", "", "&a", false },
+        { "comment left open before each attribute", "<!--", "a=<!--\"", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto limit = (size_t) SafeXml::maxDocumentBytes;
+        const auto filledTo = [&c, &repeatedTo] (size_t length)
+        {
+            OpenEnded shape { c.name, "", "", false };
+            (c.inStartTag ? shape.inStartTag : shape.content) = c.start + repeatedTo (length - c.start.size(), c.unit);
+            return shape;
+        };
+        const OpenEnded none { c.name, "", "", false };
+
+        const auto state = openEndedState (filledTo (limit - blobOf (openEndedState (none)).getSize()));
+        ASSERT_EQ (blobOf (state).getSize(), limit);
+        EXPECT_TRUE (restoreChangesNothing (state));
+
+        const auto preset = openEndedPreset (filledTo (limit - openEndedPreset (none).size()));
+        ASSERT_EQ (preset.size(), limit);
+        EXPECT_TRUE (presetFileIsRefused (preset));
+    }
+}
+
+// A state blob above the size limit is refused unread, however little of it
+// the reader would read; one at the limit loads.
+TEST (FuzzFindings, StateAboveTheSizeLimitIsRefused)
+{
+    const std::string state = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0>"
+                              "<PARAM id=\"Volume\" value=\"3.0\"/></Tarvik_Ambrivel_EQv6_0>";
+
+    for (const auto& [size, loads] :
+         { std::pair { SafeXml::maxDocumentBytes, true }, std::pair { SafeXml::maxDocumentBytes + 1, false } })
+    {
+        SCOPED_TRACE (size);
+        // Whitespace after the root, which the reader does not read.
+        const auto blob = blobOf (state + std::string ((size_t) size - blobOf (state).getSize(), ' '));
+        ASSERT_EQ (blob.getSize(), (size_t) size);
+        Processor p;
+
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+
+        EXPECT_EQ (p.apvts.getRawParameterValue ("Volume")->load(), loads ? 3.0f : 0.0f);
+    }
+}
+
+// A state cut short anywhere before the end of its root element is refused:
+// the reader would return a root cut inside its start tag, or one whose
+// end tag lost its '>'. The host keeps the length it saved; only the bytes
+// end early.
+TEST (FuzzFindings, StateCutAnywhereIsRefusedUnlessItsRootIsWhole)
+{
+    Processor saver;
+    for (auto* parameter : saver.getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 0.8f : 0.2f);
+    const auto saved = parameterValues (saver);
+    juce::MemoryBlock blob;
+    saver.getStateInformation (blob);
+    const auto textEnd = 8 + (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (blob.getData(), 4));
+    ASSERT_EQ (textEnd + 1, blob.getSize());
+
+    juce::MemoryBlock fresh;
+    Processor p;
+    p.getStateInformation (fresh);
+    const auto before = parameterValues (p);
+    ASSERT_NE (before, saved);
+
+    for (size_t length = 0; length <= blob.getSize(); ++length)
+    {
+        SCOPED_TRACE (length);
+        p.setStateInformation (blob.getData(), (int) length);
+        EXPECT_EQ (parameterValues (p), length >= textEnd ? saved : before);
+        p.setStateInformation (fresh.getData(), (int) fresh.getSize());
+    }
 }
 
 int main (int argc, char** argv)
