@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -212,6 +213,41 @@ void timeState(benchmark::State& st, const Shape& shape)
     }
 }
 
+// The same call from a host's own thread (it sets the parameters at once),
+// or the message thread's hand-over of its tree that follows.
+void timeStateElsewhere(benchmark::State& st, const Shape& shape, bool handOver)
+{
+    const auto blob = blobOf(shape.text(stateKind));
+    if (blob.getSize() != size_t(SafeXml::maxDocumentBytes))
+        return st.SkipWithError("not at the limit");
+
+    auto& result = results[std::string(handOver ? "handover/" : "elsewhere/") + shape.name];
+    for (auto _ : st)
+    {
+        auto p = std::make_unique<Processor>();
+        juce::StringPool::getGlobalPool().garbageCollect();
+
+        double seconds = 0.0;
+        std::thread([&] {
+            const auto start = std::chrono::steady_clock::now();
+            p->setStateInformation(blob.getData(), int(blob.getSize()));
+            seconds = Seconds(std::chrono::steady_clock::now() - start).count();
+        }).join();
+
+        if (handOver)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            p->applyPendingRestore();
+            seconds = Seconds(std::chrono::steady_clock::now() - start).count();
+        }
+
+        st.SetIterationTime(seconds);
+        result.slowest = std::max(result.slowest, seconds);
+        result.loaded = loadedVolume(*p);
+        p.reset();
+    }
+}
+
 void timePreset(benchmark::State& st, const Shape& shape)
 {
     const auto text = shape.text(presetKind);
@@ -292,6 +328,12 @@ int main(int argc, char** argv)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
+        for (const bool handOver : { false, true })
+            benchmark::RegisterBenchmark((std::string(handOver ? "handover/" : "elsewhere/") + shape.name).c_str(),
+                                         [&shape, handOver](benchmark::State& st) { timeStateElsewhere(st, shape, handOver); })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
         benchmark::RegisterBenchmark((std::string("preset/") + shape.name).c_str(),
                                      [&shape](benchmark::State& st) { timePreset(st, shape); })
             ->UseManualTime()
@@ -306,15 +348,21 @@ int main(int argc, char** argv)
     std::printf("\nEach document %d bytes (a state's blob, a preset's file). Milliseconds per call:\n"
                 "median of the repetitions, then the slowest single call; goal: within 50 ms.\n\n",
                 SafeXml::maxDocumentBytes);
-    std::printf("%-44s | %-24s | %-24s\n", "shape", "setStateInformation", "loadPresetFile");
-    std::printf("%-44s | %7s %7s  %-7s | %7s %7s  %-7s\n", "", "median", "slowest", "", "median", "slowest", "");
-    std::printf("%.*s\n", 100, "----------------------------------------------------------------------------------------------------");
+    const char* const kinds[] = { "state/", "elsewhere/", "handover/", "preset/" };
+    std::printf("%-44s | %-24s | %-24s | %-24s | %-24s\n", "shape", "setStateInformation", "... on another thread",
+                "... its tree handed over", "loadPresetFile");
+    std::printf("%-44s", "");
+    for (int i = 0; i < 4; ++i)
+        std::printf(" | %7s %7s  %-7s", "median", "slowest", "");
+    std::printf("\n%s\n", std::string(152, '-').c_str());
     double slowest = 0.0;
     for (const auto& shape : shapes)
     {
-        std::printf("%-44s | %s | %s\n", shape.name, cell(collector, std::string("state/") + shape.name).c_str(),
-                    cell(collector, std::string("preset/") + shape.name).c_str());
-        for (const auto* kind : { "state/", "preset/" })
+        std::printf("%-44s", shape.name);
+        for (const auto* kind : kinds)
+            std::printf(" | %s", cell(collector, kind + std::string(shape.name)).c_str());
+        std::printf("\n");
+        for (const auto* kind : kinds)
             if (const auto r = results.find(kind + std::string(shape.name)); r != results.end())
                 slowest = std::max(slowest, r->second.slowest);
     }

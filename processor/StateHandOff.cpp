@@ -7,15 +7,34 @@
 
 namespace
 {
-// The child the state takes a parameter's value from and copies it back
-// into: the last one carrying the parameter's id.
-juce::ValueTree childFor (const juce::ValueTree& tree, const char* id)
+const juce::Identifier idProperty ("id");
+const juce::Identifier valueProperty ("value");
+
+// For each parameter, the child the state takes its value from and copies it
+// back into: the last one carrying the parameter's id. One pass, as a tree
+// from outside may have many children.
+std::array<juce::ValueTree, paramIDs.size()> childrenFor (const juce::ValueTree& tree)
 {
-    juce::ValueTree found;
+    std::array<juce::ValueTree, paramIDs.size()> found;
 
     for (const auto& child : tree)
-        if (child.getProperty ("id").toString() == id)
-            found = child;
+    {
+        const auto* id = child.getPropertyPointer (idProperty);
+
+        if (id == nullptr)
+            continue;
+
+        const auto text = id->toString();
+
+        for (size_t i = 0; i < found.size(); ++i)
+        {
+            if (text == paramIDs[i].id)
+            {
+                found[i] = child;
+                break;
+            }
+        }
+    }
 
     return found;
 }
@@ -95,17 +114,11 @@ juce::ValueTree StateHandOff::treeToSave()
 
     // What the timer's copy would do to the live tree, done to a copy.
     auto tree = base.createCopy();
+    auto children = childrenFor (tree);
 
     for (size_t i = 0; i < numParameters; ++i)
-    {
-        auto child = childFor (tree, paramIDs[i].id);
-
-        if (! child.isValid())
-            continue;
-
-        if (wouldCopyIntoTree (i, child))
-            child.setProperty ("value", values[i]->load(), nullptr);
-    }
+        if (children[i].isValid() && wouldCopyIntoTree (i, children[i]))
+            children[i].setProperty (valueProperty, values[i]->load(), nullptr);
 
     return tree;
 }
@@ -127,14 +140,14 @@ void StateHandOff::restore (juce::ValueTree restored)
         // The values the state gives the parameters when the tree is
         // assigned, given now: each parameter takes its child's value, or its
         // default where the child has none, and only a different value is set.
+        const auto children = childrenFor (restored);
+
         for (size_t i = 0; i < numParameters; ++i)
         {
-            const auto child = childFor (restored, paramIDs[i].id);
-
-            if (! child.isValid())
+            if (! children[i].isValid())
                 continue;
 
-            const auto target = (float) child.getProperty ("value", defaultOf (*parameters[i]));
+            const auto target = (float) children[i].getProperty (valueProperty, defaultOf (*parameters[i]));
 
             if (! sameValue (target, values[i]->load()))
                 parameters[i]->setValueNotifyingHost (parameters[i]->convertTo0to1 (target));
@@ -181,23 +194,25 @@ void StateHandOff::applyPendingRestore()
     // cannot take exactly, or a value moved since the restore), the child
     // takes the parameter's, recorded in the undo transaction open now as
     // that copy records it, and in its order.
+    auto children = childrenFor (tree);
+
     for (const auto i : inCopyOrder)
     {
-        auto child = childFor (tree, paramIDs[i].id);
+        auto& child = children[i];
 
         if (! child.isValid())
             continue;
 
         const auto now = values[i]->load();
 
-        if (const auto* value = child.getPropertyPointer ("value"))
+        if (const auto* value = child.getPropertyPointer (valueProperty))
         {
             if (! sameValue ((float) *value, now))
-                child.setProperty ("value", now, state.undoManager);
+                child.setProperty (valueProperty, now, state.undoManager);
         }
         else if (! sameValue (defaultOf (*parameters[i]), now))
         {
-            child.setProperty ("value", now, nullptr);
+            child.setProperty (valueProperty, now, nullptr);
         }
     }
 
@@ -228,7 +243,7 @@ bool StateHandOff::wouldCopyIntoTree (size_t i, const juce::ValueTree& child) co
     // say). Any other value means the parameter moved.
     const auto now = values[i]->load();
     const auto& parameter = *parameters[i];
-    const auto* value = child.getPropertyPointer ("value");
+    const auto* value = child.getPropertyPointer (valueProperty);
 
     if (value == nullptr)
         return movedSinceCopy[i].load() || ! sameValue (defaultOf (parameter), now);
@@ -246,15 +261,12 @@ void StateHandOff::valueTreePropertyChanged (juce::ValueTree& tree, const juce::
     // The timer's copy, or any other write, that leaves a child holding its
     // parameter's value: the parameter has not moved since, as the timer
     // sees it. Parameters the write itself moves are flagged again.
-    static const juce::Identifier valueProperty ("value");
-
     if (property == valueProperty && tree.getParent() == state.state)
     {
-        const auto id = tree.getProperty ("id").toString();
+        const auto children = childrenFor (state.state);
 
         for (size_t i = 0; i < numParameters; ++i)
-            if (id == paramIDs[i].id && sameValue ((float) tree.getProperty (property), values[i]->load())
-                && tree == childFor (state.state, paramIDs[i].id))
+            if (tree == children[i] && sameValue ((float) tree.getProperty (property), values[i]->load()))
                 movedSinceCopy[i].store (false);
     }
 
@@ -266,13 +278,14 @@ void StateHandOff::forgetMovesCopied()
     // An assignment ends with the state copying every moved parameter into
     // the tree: what holds its parameter's value (or, without a value, the
     // default it took) has not moved since.
+    const auto children = childrenFor (state.state);
+
     for (size_t i = 0; i < numParameters; ++i)
     {
-        const auto child = childFor (state.state, paramIDs[i].id);
-        const auto* value = child.getPropertyPointer ("value");
+        const auto* value = children[i].getPropertyPointer (valueProperty);
         const auto held = value != nullptr ? (float) *value : defaultOf (*parameters[i]);
 
-        if (child.isValid() && sameValue (held, values[i]->load()))
+        if (children[i].isValid() && sameValue (held, values[i]->load()))
             movedSinceCopy[i].store (false);
     }
 }

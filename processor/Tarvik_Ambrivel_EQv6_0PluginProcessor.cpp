@@ -11,6 +11,8 @@
 namespace
 {
 const char* const treeType = "Tarvik_Ambrivel_EQv6_0";
+const juce::Identifier idProperty ("id");
+const juce::Identifier valueProperty ("value");
 
 juce::NormalisableRange<float> rangeFor (const ParamSpec& p, const juce::StringArray* choices)
 {
@@ -303,7 +305,10 @@ void Tarvik_Ambrivel_EQv6_0AudioProcessor::getStateInformation (juce::MemoryBloc
 
 void Tarvik_Ambrivel_EQv6_0AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (sizeInBytes > SafeXml::maxDocumentBytes) return; // refused unread, like text that is not XML (SafeXml.h)
+    // Far beyond what is ever saved: refused unread, like text that is not
+    // XML (SafeXml.h).
+    if (sizeInBytes > SafeXml::maxDocumentBytes)
+        return;
 
     // Text the framework's XML reader cannot take safely is refused like
     // text that does not parse (SafeXml.h).
@@ -334,7 +339,7 @@ void Tarvik_Ambrivel_EQv6_0AudioProcessor::setStateInformation (const void* data
     // value-tree state for the child that carries a parameter's id. Refused
     // when the number reader cannot take it (SafeXml.h).
     for (auto child : restored)
-        if (const auto* value = child.getPropertyPointer ("value"))
+        if (const auto* value = child.getPropertyPointer (valueProperty))
             if (value->isString() && SafeXml::hasLongExponent (value->toString().getCharPointer()))
                 return;
 
@@ -342,29 +347,30 @@ void Tarvik_Ambrivel_EQv6_0AudioProcessor::setStateInformation (const void* data
     // the parameters' clamping into the host and the core: it reads as 0,
     // like other text that is no number, and is then clamped into the range.
     for (auto child : restored)
-        if (std::isnan (static_cast<float> (child.getProperty ("value", 0.0f))))
-            child.setProperty ("value", 0.0, nullptr);
+        if (std::isnan (static_cast<float> (child.getProperty (valueProperty, 0.0f))))
+            child.setProperty (valueProperty, 0.0, nullptr);
 
     // A parameter the blob does not mention keeps its current value. Left to
     // itself the value-tree state would append an empty child for it and so
     // fall back to the default; append one holding the current value instead
     // (in the same code-point order the framework would use).
-    juce::StringArray missing;
-    for (const auto& spec : paramIDs)
+    std::array<bool, paramIDs.size()> present {};
+    for (const auto& child : restored)
     {
-        const bool present = std::any_of (restored.begin(), restored.end(), [&] (const juce::ValueTree& child)
-        {
-            return child.getProperty ("id").toString() == spec.id;
-        });
-        if (! present)
-            missing.add (spec.id);
+        const auto id = child.getProperty (idProperty).toString();
+        for (size_t i = 0; i < paramIDs.size(); ++i)
+            present[i] = present[i] || id == paramIDs[i].id;
     }
+    juce::StringArray missing;
+    for (size_t i = 0; i < paramIDs.size(); ++i)
+        if (! present[i])
+            missing.add (paramIDs[i].id);
     missing.sort (false);
     for (const auto& id : missing)
     {
         juce::ValueTree child ("PARAM");
-        child.setProperty ("id", id, nullptr);
-        child.setProperty ("value", apvts.getRawParameterValue (id)->load(), nullptr);
+        child.setProperty (idProperty, id, nullptr);
+        child.setProperty (valueProperty, apvts.getRawParameterValue (id)->load(), nullptr);
         restored.appendChild (child, nullptr);
     }
 
