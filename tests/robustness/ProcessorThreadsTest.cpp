@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -58,6 +59,13 @@ juce::MemoryBlock stateWith (std::initializer_list<std::pair<const char*, float>
     p.getStateInformation (blob);
     return blob;
 }
+
+// Two saved states that differ in most of the parameters.
+std::array<juce::MemoryBlock, 2> twoStates()
+{
+    return { stateWith ({ { "GainDisto", 1.0f }, { "overSampling", 1.0f }, { "Mono", 1.0f }, { "StereoWidth", 0.7f } }),
+             stateWith ({ { "LowShelfGain", 0.9f }, { "HighShelfGain", 0.1f }, { "FCross", 0.6f }, { "Sat", 0.0f } }) };
+}
 }
 
 TEST (ProcessorThreads, AutomationAndBlocksRacingEditorPresetsAndRestores)
@@ -67,10 +75,7 @@ TEST (ProcessorThreads, AutomationAndBlocksRacingEditorPresetsAndRestores)
     processor.prepareToPlay (48000.0, 512);
 
     // Inputs of the message thread, made before the audio thread starts.
-    const juce::MemoryBlock blobs[] = {
-        stateWith ({ { "GainDisto", 1.0f }, { "overSampling", 1.0f }, { "Mono", 1.0f }, { "StereoWidth", 0.7f } }),
-        stateWith ({ { "LowShelfGain", 0.9f }, { "HighShelfGain", 0.1f }, { "FCross", 0.6f }, { "Sat", 0.0f } }),
-    };
+    const auto blobs = twoStates();
     const auto presetFolder = juce::File::createTempFile ("presets");
     ASSERT_TRUE (presetFolder.createDirectory());
     {
@@ -159,7 +164,7 @@ TEST (ProcessorThreads, AutomationAndBlocksRacingEditorPresetsAndRestores)
                 break;
             case 3:
             {
-                const auto& blob = blobs[rounds % 2];
+                const auto& blob = blobs[(size_t) (rounds % 2)];
                 processor.setStateInformation (blob.getData(), (int) blob.getSize());
                 juce::MemoryBlock saved;
                 processor.getStateInformation (saved);
@@ -221,10 +226,7 @@ TEST (ProcessorThreads, HostThreadsSaveAndRestoreWhileTheMessageThreadUndoesAndR
     enableStereo (processor);
     processor.prepareToPlay (48000.0, 512);
 
-    const juce::MemoryBlock blobs[] = {
-        stateWith ({ { "GainDisto", 1.0f }, { "overSampling", 1.0f }, { "Mono", 1.0f }, { "StereoWidth", 0.7f } }),
-        stateWith ({ { "LowShelfGain", 0.9f }, { "HighShelfGain", 0.1f }, { "FCross", 0.6f }, { "Sat", 0.0f } }),
-    };
+    const auto blobs = twoStates();
 
     auto editor = gui_test::openEditor (processor);
     ASSERT_NE (editor, nullptr);
@@ -269,7 +271,7 @@ TEST (ProcessorThreads, HostThreadsSaveAndRestoreWhileTheMessageThreadUndoesAndR
     std::thread loader ([&] {
         for (long k = 0; ! stop.load(); ++k)
         {
-            const auto& blob = blobs[k % 2];
+            const auto& blob = blobs[(size_t) (k % 2)];
             processor.setStateInformation (blob.getData(), (int) blob.getSize());
             juce::MemoryBlock saved;
             processor.getStateInformation (saved);
