@@ -401,14 +401,6 @@ const juce::String oddChildren = header
       "<Other a=\"b\"/>"
       "</tarvik_ambrivel_eqv6_0>";
 
-std::vector<float> parameterValues (Processor& p)
-{
-    std::vector<float> v;
-    for (auto* param : p.getParameters())
-        v.push_back (param->getValue());
-    return v;
-}
-
 struct UndoState
 {
     juce::String tree;
@@ -534,7 +526,7 @@ TEST (StateBlob, RestoreOnAnotherThreadSetsParametersAtOnceAndTheTreeOnTheMessag
             const auto treeBefore = elsewhere->apvts.state.toXmlString();
             onAnotherThread ([&] { restoreOnThisThread (*elsewhere, c.xml); });
 
-            EXPECT_EQ (parameterValues (*elsewhere), parameterValues (*here)) << name;
+            EXPECT_EQ (snapshot (*elsewhere).values, snapshot (*here).values) << name;
             EXPECT_EQ (elsewhere->getCore().Volume.load(), here->getCore().Volume.load()) << name;
             EXPECT_EQ (elsewhere->getCore().HighShelfCutoff.load(), here->getCore().HighShelfCutoff.load()) << name;
             EXPECT_EQ (elsewhere->apvts.state.toXmlString(), treeBefore) << name << ": the tree is the message thread's";
@@ -569,7 +561,7 @@ TEST (StateBlob, RestoreOnAnotherThreadSetsParametersAtOnceAndTheTreeOnTheMessag
             {
                 (elsewhere->undoManager.*step)();
                 (here->undoManager.*step)();
-                EXPECT_EQ (parameterValues (*elsewhere), parameterValues (*here)) << name;
+                EXPECT_EQ (snapshot (*elsewhere).values, snapshot (*here).values) << name;
             }
         }
     }

@@ -60,6 +60,25 @@ juce::MemoryBlock stateWith (std::initializer_list<std::pair<const char*, float>
     return blob;
 }
 
+// This thread as the host's message thread for a while: one round of work
+// (given its number), then every message that is due, as the host's message
+// loop would run them (timer callbacks of the value-tree state, posted
+// clicks, hand-overs). Returns the number of rounds.
+long runMessageThreadRounds (int milliseconds, const std::function<void (long)>& round)
+{
+    long rounds = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+
+    while (std::chrono::steady_clock::now() < end)
+    {
+        round (rounds++);
+
+        while (dispatchNextMessageOnSystemQueue (true)) {}
+    }
+
+    return rounds;
+}
+
 // Two saved states that differ in most of the parameters.
 std::array<juce::MemoryBlock, 2> twoStates()
 {
@@ -141,14 +160,10 @@ TEST (ProcessorThreads, AutomationAndBlocksRacingEditorPresetsAndRestores)
         }
     });
 
-    // This thread is the message thread.
-    long rounds = 0;
     juce::Random random (11);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (2000);
-
-    while (std::chrono::steady_clock::now() < end)
+    const auto rounds = runMessageThreadRounds (2000, [&] (long round)
     {
-        switch (rounds++ % 5)
+        switch (round % 5)
         {
             case 0: // the editor: a control moved, with its gesture
             case 1:
@@ -164,7 +179,7 @@ TEST (ProcessorThreads, AutomationAndBlocksRacingEditorPresetsAndRestores)
                 break;
             case 3:
             {
-                const auto& blob = blobs[(size_t) (rounds % 2)];
+                const auto& blob = blobs[(size_t) (round / 5 % 2)];
                 processor.setStateInformation (blob.getData(), (int) blob.getSize());
                 juce::MemoryBlock saved;
                 processor.getStateInformation (saved);
@@ -174,10 +189,7 @@ TEST (ProcessorThreads, AutomationAndBlocksRacingEditorPresetsAndRestores)
                 PresetFiles::applyDefaults (processor.apvts);
                 break;
         }
-
-        // Timer callbacks of the value-tree state, as the host's message loop would run them.
-        while (dispatchNextMessageOnSystemQueue (true)) {}
-    }
+    });
 
     stop = true;
     audio.join();
@@ -281,14 +293,10 @@ TEST (ProcessorThreads, HostThreadsSaveAndRestoreWhileTheMessageThreadUndoesAndR
         }
     });
 
-    // This thread is the message thread.
-    long rounds = 0;
     juce::Random random (5);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (2000);
-
-    while (std::chrono::steady_clock::now() < end)
+    const auto rounds = runMessageThreadRounds (2000, [&] (long round)
     {
-        switch (rounds++ % 6)
+        switch (round % 6)
         {
             case 0: // a control moved, as its attachment does it
             case 1:
@@ -305,9 +313,7 @@ TEST (ProcessorThreads, HostThreadsSaveAndRestoreWhileTheMessageThreadUndoesAndR
             case 4: slotB->triggerClick(); break;
             default: slotA->triggerClick(); break;
         }
-
-        while (dispatchNextMessageOnSystemQueue (true)) {}
-    }
+    });
 
     stop = true;
     audio.join();
@@ -315,11 +321,7 @@ TEST (ProcessorThreads, HostThreadsSaveAndRestoreWhileTheMessageThreadUndoesAndR
     loader.join();
 
     // Once the message loop has run, tree and parameters agree.
-    for (int i = 0; i < 50; ++i)
-    {
-        while (dispatchNextMessageOnSystemQueue (true)) {}
-        juce::Thread::sleep (2);
-    }
+    runMessageThreadRounds (100, [] (long) { juce::Thread::sleep (2); });
     const auto tree = processor.apvts.copyState();
     for (auto* parameter : processor.getParameters())
     {
