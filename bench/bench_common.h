@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,21 @@ void countRealtime(benchmark::State& state, int frames);
 
 // Benchmark names are "<implementation>/<setting>/<frames>".
 std::string benchName(const char* implementation, Setting s, int frames);
+
+// Google Benchmark's set-up with our default flags ahead of the command
+// line's, which override them. False on an unknown flag.
+inline bool initialise(int argc, char** argv, std::initializer_list<const char*> defaults)
+{
+    std::vector<std::string> flags(defaults.begin(), defaults.end());
+    std::vector<char*> args { argv[0] };
+    for (auto& flag : flags)
+        args.push_back(flag.data());
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    return !benchmark::ReportUnrecognizedArguments(count, args.data());
+}
 
 void registerCore();
 void registerFloor();

@@ -13,6 +13,8 @@
 #include "SafeXml.h"
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
 
+#include "bench_common.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -190,62 +192,61 @@ std::map<std::string, Result> results;
 
 using Seconds = std::chrono::duration<double>;
 
-void timeState(benchmark::State& st, const Shape& shape)
+struct Call
 {
-    const auto blob = blobOf(shape.text(stateKind));
-    if (blob.getSize() != size_t(SafeXml::maxDocumentBytes))
-        return st.SkipWithError("not at the limit");
+    double seconds = 0.0;
+    bool loaded = false;
+};
 
-    auto& result = results[std::string("state/") + shape.name];
+// Times `call` once per iteration, each on a fresh processor and with the
+// name pool emptied of the previous iteration's names.
+void timeCalls(benchmark::State& st, const std::string& name, const std::function<Call(Processor&)>& call)
+{
+    auto& result = results[name];
     for (auto _ : st)
     {
         auto p = std::make_unique<Processor>();
         juce::StringPool::getGlobalPool().garbageCollect();
 
-        const auto start = std::chrono::steady_clock::now();
-        p->setStateInformation(blob.getData(), int(blob.getSize()));
-        const auto seconds = Seconds(std::chrono::steady_clock::now() - start).count();
-
-        st.SetIterationTime(seconds);
-        result.slowest = std::max(result.slowest, seconds);
-        result.loaded = loadedVolume(*p);
+        const auto c = call(*p);
+        st.SetIterationTime(c.seconds);
+        result.slowest = std::max(result.slowest, c.seconds);
+        result.loaded = c.loaded;
         p.reset();
     }
 }
 
-// The same call from a host's own thread (it sets the parameters at once),
-// or the message thread's hand-over of its tree that follows.
-void timeStateElsewhere(benchmark::State& st, const Shape& shape, bool handOver)
+template <typename Fn>
+double secondsOf(Fn&& fn)
+{
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    return Seconds(std::chrono::steady_clock::now() - start).count();
+}
+
+// kind "state/": on the message thread; "elsewhere/": the same call from a
+// host's own thread (it sets the parameters at once); "handover/": the
+// message thread's taking over of that call's tree, which follows it.
+void timeState(benchmark::State& st, const Shape& shape, const std::string& kind)
 {
     const auto blob = blobOf(shape.text(stateKind));
     if (blob.getSize() != size_t(SafeXml::maxDocumentBytes))
         return st.SkipWithError("not at the limit");
 
-    auto& result = results[std::string(handOver ? "handover/" : "elsewhere/") + shape.name];
-    for (auto _ : st)
-    {
-        auto p = std::make_unique<Processor>();
-        juce::StringPool::getGlobalPool().garbageCollect();
-
+    timeCalls(st, kind + shape.name, [&](Processor& p) {
+        const auto restore = [&] { p.setStateInformation(blob.getData(), int(blob.getSize())); };
         double seconds = 0.0;
-        std::thread([&] {
-            const auto start = std::chrono::steady_clock::now();
-            p->setStateInformation(blob.getData(), int(blob.getSize()));
-            seconds = Seconds(std::chrono::steady_clock::now() - start).count();
-        }).join();
 
-        if (handOver)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            p->applyPendingRestore();
-            seconds = Seconds(std::chrono::steady_clock::now() - start).count();
-        }
+        if (kind == "state/")
+            seconds = secondsOf(restore);
+        else
+            std::thread([&] { seconds = secondsOf(restore); }).join();
 
-        st.SetIterationTime(seconds);
-        result.slowest = std::max(result.slowest, seconds);
-        result.loaded = loadedVolume(*p);
-        p.reset();
-    }
+        if (kind == "handover/")
+            seconds = secondsOf([&] { p.applyPendingRestore(); });
+
+        return Call { seconds, loadedVolume(p) };
+    });
 }
 
 void timePreset(benchmark::State& st, const Shape& shape)
@@ -255,21 +256,11 @@ void timePreset(benchmark::State& st, const Shape& shape)
     if (text.size() != size_t(SafeXml::maxDocumentBytes) || !file.replaceWithData(text.data(), text.size()))
         return st.SkipWithError("no file at the limit");
 
-    auto& result = results[std::string("preset/") + shape.name];
-    for (auto _ : st)
-    {
-        auto p = std::make_unique<Processor>();
-        juce::StringPool::getGlobalPool().garbageCollect();
-
-        const auto start = std::chrono::steady_clock::now();
-        const auto loaded = PresetFiles::loadPresetFile(file, p->apvts);
-        const auto seconds = Seconds(std::chrono::steady_clock::now() - start).count();
-
-        st.SetIterationTime(seconds);
-        result.slowest = std::max(result.slowest, seconds);
-        result.loaded = loaded && loadedVolume(*p);
-        p.reset();
-    }
+    timeCalls(st, std::string("preset/") + shape.name, [&](Processor& p) {
+        bool loaded = false;
+        const auto seconds = secondsOf([&] { loaded = PresetFiles::loadPresetFile(file, p.apvts); });
+        return Call { seconds, loaded && loadedVolume(p) };
+    });
     file.deleteFile();
 }
 
@@ -309,28 +300,14 @@ int main(int argc, char** argv)
     // manager; no window opens.
     juce::ScopedJuceInitialiser_GUI juce;
 
-    std::vector<char*> args { argv[0] };
-    char repetitions[] = "--benchmark_repetitions=7";
-    char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
-    for (char* flag : { repetitions, aggregatesOnly })
-        args.push_back(flag);
-    for (int i = 1; i < argc; ++i)
-        args.push_back(argv[i]);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (!bench::initialise(argc, argv, { "--benchmark_repetitions=7", "--benchmark_report_aggregates_only=true" }))
         return 1;
 
     for (const auto& shape : shapes)
     {
-        benchmark::RegisterBenchmark((std::string("state/") + shape.name).c_str(),
-                                     [&shape](benchmark::State& st) { timeState(st, shape); })
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-        for (const bool handOver : { false, true })
-            benchmark::RegisterBenchmark((std::string(handOver ? "handover/" : "elsewhere/") + shape.name).c_str(),
-                                         [&shape, handOver](benchmark::State& st) { timeStateElsewhere(st, shape, handOver); })
+        for (const std::string kind : { "state/", "elsewhere/", "handover/" })
+            benchmark::RegisterBenchmark((kind + shape.name).c_str(),
+                                         [&shape, kind](benchmark::State& st) { timeState(st, shape, kind); })
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(3);

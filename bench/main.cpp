@@ -153,18 +153,9 @@ int main(int argc, char** argv)
 #endif
     // Repetitions in random order, so that a burst of load from elsewhere
     // on the machine spreads over all benchmarks instead of hitting one.
-    std::vector<char*> args { argv[0] };
-    char repetitions[] = "--benchmark_repetitions=20";
-    char minTime[] = "--benchmark_min_time=0.05";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
-    for (char* flag : { repetitions, minTime, interleave, aggregatesOnly })
-        args.push_back(flag);
-    for (int i = 1; i < argc; ++i)
-        args.push_back(argv[i]);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (!bench::initialise(argc, argv, { "--benchmark_repetitions=20", "--benchmark_min_time=0.05",
+                                         "--benchmark_enable_random_interleaving=true",
+                                         "--benchmark_report_aggregates_only=true" }))
         return 1;
 
     bench::registerCore();
