@@ -3,6 +3,7 @@
 #include "Tarvik_Ambrivel_EQv6_0Core.h"
 #include "bench_common.h"
 
+#include <functional>
 #include <memory>
 
 namespace bench
@@ -51,7 +52,7 @@ void run(benchmark::State& state, Setting setting, int frames)
     CoreRunner r(setting, frames);
     for (int i = 0; i < 512 / frames + 2; ++i)
         r.block();
-    if (setting == Setting::Heaviest && r.p->osMixCurrent != 1.0)
+    if (setting == Setting::Heaviest && ! std::equal_to<double>()(r.p->osMixCurrent, 1.0))
         state.SkipWithError("the oversampling crossfade did not finish");
 
     for (auto _ : state)

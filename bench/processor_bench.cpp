@@ -4,6 +4,7 @@
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
 #include "bench_common.h"
 
+#include <functional>
 #include <memory>
 
 namespace bench
@@ -56,7 +57,7 @@ void run(benchmark::State& state, Setting setting, int frames)
         refill();
         p->processBlock(buffer, midi);
     }
-    if (setting == Setting::Heaviest && p->getCore().osMixCurrent != 1.0)
+    if (setting == Setting::Heaviest && ! std::equal_to<double>()(p->getCore().osMixCurrent, 1.0))
         state.SkipWithError("the oversampling crossfade did not finish");
 
     for (auto _ : state)

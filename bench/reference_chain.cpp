@@ -12,6 +12,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace bench
@@ -89,7 +90,7 @@ public:
 
         inputGain.process(context);
 
-        if (params.sat && params.gainDisto != 0.0)
+        if (params.sat && ! std::equal_to<double>()(params.gainDisto, 0.0))
         {
             if (params.overSampling)
             {
