@@ -59,7 +59,7 @@ juce::MemoryBlock freshBlob;
 Processor& fresh (Processor* p)
 {
     p->setStateInformation (freshBlob.getData(), (int) freshBlob.getSize());
-    // A restore records the values it copies into the tree as undo steps.
+    // Nothing an earlier input left in the undo history reaches this one.
     p->undoManager.clearUndoHistory();
     return *p;
 }

@@ -10,37 +10,25 @@ namespace
 const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
 
-// For each parameter, the child the state takes its value from and copies it
-// back into: the last one carrying the parameter's id. One pass, as a tree
-// from outside may have many children.
-std::array<juce::ValueTree, paramIDs.size()> childrenFor (const juce::ValueTree& tree)
+// The index of the parameter a child names, or none.
+std::optional<size_t> parameterNamedBy (const juce::ValueTree& child)
 {
-    std::array<juce::ValueTree, paramIDs.size()> found;
+    const auto* id = child.getPropertyPointer (idProperty);
 
-    for (const auto& child : tree)
-    {
-        const auto* id = child.getPropertyPointer (idProperty);
+    if (id == nullptr)
+        return {};
 
-        if (id == nullptr)
-            continue;
+    const auto text = id->toString();
 
-        const auto text = id->toString();
+    for (size_t i = 0; i < paramIDs.size(); ++i)
+        if (text == paramIDs[i].id)
+            return i;
 
-        for (size_t i = 0; i < found.size(); ++i)
-        {
-            if (text == paramIDs[i].id)
-            {
-                found[i] = child;
-                break;
-            }
-        }
-    }
-
-    return found;
+    return {};
 }
 
-// The state's own test of whether a value in the tree is the parameter's
-// value (looser in JUCE 8).
+// The state's own test of whether a value is the parameter's value (looser
+// in JUCE 8).
 bool sameValue (float a, float b)
 {
 #if JUCE_MAJOR_VERSION >= 8
@@ -73,20 +61,14 @@ StateHandOff::StateHandOff (juce::AudioProcessorValueTreeState& s) : state (s)
         parameters[i] = state.getParameter (paramIDs[i].id);
         values[i] = state.getRawParameterValue (paramIDs[i].id);
         jassert (parameters[i] != nullptr && values[i] != nullptr);
-        state.addParameterListener (paramIDs[i].id, this);
     }
 
-    state.state.addListener (this);
-    publishLiveTree();
+    published = state.state.createCopy();
 }
 
 StateHandOff::~StateHandOff()
 {
     cancelPendingUpdate();
-    state.state.removeListener (this);
-
-    for (const auto& spec : paramIDs)
-        state.removeParameterListener (spec.id, this);
 }
 
 bool StateHandOff::isMessageThread()
@@ -96,225 +78,179 @@ bool StateHandOff::isMessageThread()
     return manager == nullptr || manager->isThisTheMessageThread();
 }
 
-juce::ValueTree StateHandOff::treeToSave()
+StateHandOff::ParameterChildren StateHandOff::parameterChildren (const juce::ValueTree& tree) const
 {
-    if (isMessageThread())
+    // One pass: a tree from outside may have many children.
+    ParameterChildren children;
+
+    for (const auto& child : tree)
     {
-        applyPendingRestore();
-        // Copies pending values into the live tree first, recorded in the
-        // undo transaction open now, as the state's timer would.
-        return state.copyState();
+        if (const auto i = parameterNamedBy (child))
+        {
+            children.last[*i] = child;
+            children.all.emplace_back (*i, child);
+        }
     }
 
-    juce::ValueTree base;
-    {
-        const std::lock_guard<std::mutex> lock (publishedLock);
-        base = published;
-    }
+    return children;
+}
 
-    // What the timer's copy would do to the live tree, done to a copy.
-    auto tree = base.createCopy();
-    auto children = childrenFor (tree);
+StateHandOff::Targets StateHandOff::targetsOf (const ParameterChildren& children) const
+{
+    // What the state gives a parameter when the tree is assigned: its
+    // child's value, or its default where the child has none.
+    Targets targets;
 
     for (size_t i = 0; i < numParameters; ++i)
-        if (children[i].isValid() && wouldCopyIntoTree (i, children[i]))
-            children[i].setProperty (valueProperty, values[i]->load(), nullptr);
+        if (const auto& child = children.last[i]; child.isValid())
+            targets[i] = (float) child.getProperty (valueProperty, defaultOf (*parameters[i]));
 
+    return targets;
+}
+
+void StateHandOff::setParameters (const Targets& targets)
+{
+    // Calls out (host, listeners, core): never with a lock held. Only a
+    // different value is set, as the state does.
+    for (size_t i = 0; i < numParameters; ++i)
+        if (targets[i].has_value() && ! sameValue (*targets[i], values[i]->load()))
+            parameters[i]->setValueNotifyingHost (parameters[i]->convertTo0to1 (*targets[i]));
+}
+
+bool StateHandOff::holdsValueOf (const juce::ValueTree& child, size_t i) const
+{
+    // Exactly as the state writes it: a number equal to the parameter's
+    // value, whatever the tree's text was.
+    const auto* value = child.getPropertyPointer (valueProperty);
+    return value != nullptr && value->isDouble() && std::equal_to<double>() ((double) *value, (double) values[i]->load());
+}
+
+void StateHandOff::writeValues (const ParameterChildren& children, juce::UndoManager* undoManager)
+{
+    // Every child that names a parameter gets the parameter's value. The
+    // child the state reads is written in the state's own order, recorded as
+    // its copy into the tree would record it; an earlier child naming the
+    // same parameter never is (undoing that would make it the state's).
+    for (const auto i : inCopyOrder)
+        if (const auto& child = children.last[i]; child.isValid() && ! holdsValueOf (child, i))
+            juce::ValueTree (child).setProperty (valueProperty, values[i]->load(), undoManager);
+
+    for (const auto& [i, child] : children.all)
+        if (! holdsValueOf (child, i))
+            juce::ValueTree (child).setProperty (valueProperty, values[i]->load(), nullptr);
+}
+
+juce::ValueTree StateHandOff::treeToSave()
+{
+    juce::ValueTree tree;
+
+    if (isMessageThread() && ! applying)
+    {
+        applyPendingRestore();
+        // Copies moved values into the live tree first, recorded in the undo
+        // transaction open now, as the state's timer would.
+        tree = state.copyState();
+    }
+    else
+    {
+        juce::ValueTree latest;
+        {
+            const std::lock_guard<std::mutex> lock (slotLock);
+            latest = published;
+        }
+        tree = latest.createCopy();
+    }
+
+    writeValues (parameterChildren (tree), nullptr);
     return tree;
 }
 
 void StateHandOff::restore (juce::ValueTree restored)
 {
-    if (isMessageThread())
+    const auto children = parameterChildren (restored);
+    const auto targets = targetsOf (children);
+    jassert (std::all_of (children.last.begin(), children.last.end(), [] (const auto& child) { return child.isValid(); }));
+
+    for (;;)
     {
-        applyPendingRestore();
-        assign (restored);
-        forgetMovesCopied();
-        publishLiveTree();
-        return;
-    }
+        const auto installsSeen = installs.load();
+        const auto assignmentsSeen = assignments.load();
 
-    {
-        const std::lock_guard<std::mutex> restoring (restoreLock);
+        setParameters (targets);
+        // The tree now holds what the parameters hold: assigning it moves
+        // nothing, and the state finds nothing to copy into it.
+        writeValues (children, nullptr);
+        auto copy = restored.createCopy();
 
-        // The values the state gives the parameters when the tree is
-        // assigned, given now: each parameter takes its child's value, or its
-        // default where the child has none, and only a different value is set.
-        const auto children = childrenFor (restored);
-
-        for (size_t i = 0; i < numParameters; ++i)
+        // Dropped after the lock is released.
+        juce::ValueTree supersededPending, supersededPublished;
         {
-            if (! children[i].isValid())
+            const std::lock_guard<std::mutex> lock (slotLock);
+
+            // Another restore returned while this one set the parameters,
+            // some of which it may have set after this one: set them again,
+            // so that the last to return wins.
+            if (installs.load() != installsSeen)
                 continue;
 
-            const auto target = (float) children[i].getProperty (valueProperty, defaultOf (*parameters[i]));
-
-            if (! sameValue (target, values[i]->load()))
-                parameters[i]->setValueNotifyingHost (parameters[i]->convertTo0to1 (target));
+            supersededPending = std::exchange (pending, restored);
+            supersededPublished = std::exchange (published, std::move (copy));
+            pendingTargets = targets;
+            setPendingAgain = (assignmentsSeen % 2) != 0 || assignments.load() != assignmentsSeen;
+            installs.fetch_add (1);
         }
 
-        auto copy = restored.createCopy();
-        const std::lock_guard<std::mutex> lock (publishedLock);
-        pendingTree = std::move (restored);
-        published = std::move (copy);
+        break;
     }
 
-    // Only now: the message thread gives up on a pending tree while a
-    // restore holds the lock.
-    triggerAsyncUpdate();
+    if (isMessageThread())
+        applyPendingRestore();
+    else
+        triggerAsyncUpdate();
 }
 
 void StateHandOff::applyPendingRestore()
 {
-    // Not again from inside the assignment's own notifications.
+    // Not again from inside a hand-over's own notifications; the hand-over
+    // below goes on until no restore is waiting.
     if (applying)
-        return;
-
-    // A restore still on its way on another thread hands over its own tree
-    // when it is done, superseding the one waiting now.
-    std::unique_lock<std::mutex> restoring (restoreLock, std::try_to_lock);
-
-    if (! restoring.owns_lock())
         return;
 
     const juce::ScopedValueSetter<bool> busy (applying, true);
 
-    juce::ValueTree tree;
+    for (;;)
     {
-        const std::lock_guard<std::mutex> lock (publishedLock);
-        tree = pendingTree;
-    }
-
-    if (! tree.isValid())
-        return;
-
-    // What the state's copy into the tree at the end of an assignment would
-    // do, done before it, so that the assignment itself sets no parameter:
-    // where a parameter does not hold its child's value (one the parameter
-    // cannot take exactly, or a value moved since the restore), the child
-    // takes the parameter's, recorded in the undo transaction open now as
-    // that copy records it, and in its order.
-    auto children = childrenFor (tree);
-
-    for (const auto i : inCopyOrder)
-    {
-        auto& child = children[i];
-
-        if (! child.isValid())
-            continue;
-
-        const auto now = values[i]->load();
-
-        if (const auto* value = child.getPropertyPointer (valueProperty))
+        juce::ValueTree tree;
+        Targets targets;
+        bool setAgain = false;
         {
-            if (! sameValue ((float) *value, now))
-                child.setProperty (valueProperty, now, state.undoManager);
+            const std::lock_guard<std::mutex> lock (slotLock);
+            tree = std::exchange (pending, juce::ValueTree());
+            targets = pendingTargets;
+            setAgain = std::exchange (setPendingAgain, false);
         }
-        else if (! sameValue (defaultOf (*parameters[i]), now))
-        {
-            child.setProperty (valueProperty, now, nullptr);
-        }
-    }
 
-    assign (tree);
-    forgetMovesCopied();
-    {
-        const std::lock_guard<std::mutex> lock (publishedLock);
-        pendingTree = {};
+        if (! tree.isValid())
+            return;
+
+        if (setAgain)
+            setParameters (targets);
+
+        // A parameter moved since the restore (by the host, say) keeps its
+        // value: its child takes it, recorded in the undo transaction open
+        // now, as the state's copy would record it after a restore here.
+        writeValues (parameterChildren (tree), state.undoManager);
+        assign (tree);
     }
-    publishLiveTree();
 }
 
 void StateHandOff::assign (const juce::ValueTree& tree)
 {
     // Assigned rather than through replaceState, which would also wipe the
     // undo history.
-    const juce::ScopedValueSetter<bool> quiet (assigning, true);
+    assignments.fetch_add (1);
     state.state = tree;
-}
-
-bool StateHandOff::wouldCopyIntoTree (size_t i, const juce::ValueTree& child) const
-{
-    // The timer copies the value of a parameter that moved since its last
-    // copy, where the child holds another value or none. Whether it moved is
-    // the flag; it matters only where the child's value could also be one the
-    // parameter holds without having moved: the parameter's own, or one it
-    // cannot take exactly but that leaves it where it is (out of its range,
-    // say). Any other value means the parameter moved.
-    const auto now = values[i]->load();
-    const auto& parameter = *parameters[i];
-    const auto* value = child.getPropertyPointer (valueProperty);
-
-    if (value == nullptr)
-        return movedSinceCopy[i].load() || ! sameValue (defaultOf (parameter), now);
-
-    const auto held = (float) *value;
-
-    if (sameValue (held, now))
-        return false;
-
-    return movedSinceCopy[i].load() || ! sameValue (parameter.convertFrom0to1 (parameter.convertTo0to1 (held)), now);
-}
-
-void StateHandOff::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
-{
-    // The timer's copy, or any other write, that leaves a child holding its
-    // parameter's value: the parameter has not moved since, as the timer
-    // sees it. Parameters the write itself moves are flagged again.
-    if (property == valueProperty && tree.getParent() == state.state)
-    {
-        const auto children = childrenFor (state.state);
-
-        for (size_t i = 0; i < numParameters; ++i)
-            if (tree == children[i] && sameValue ((float) tree.getProperty (property), values[i]->load()))
-                movedSinceCopy[i].store (false);
-    }
-
-    publishLiveTree();
-}
-
-void StateHandOff::forgetMovesCopied()
-{
-    // An assignment ends with the state copying every moved parameter into
-    // the tree: what holds its parameter's value (or, without a value, the
-    // default it took) has not moved since.
-    const auto children = childrenFor (state.state);
-
-    for (size_t i = 0; i < numParameters; ++i)
-    {
-        const auto* value = children[i].getPropertyPointer (valueProperty);
-        const auto held = value != nullptr ? (float) *value : defaultOf (*parameters[i]);
-
-        if (children[i].isValid() && sameValue (held, values[i]->load()))
-            movedSinceCopy[i].store (false);
-    }
-}
-
-void StateHandOff::publishLiveTree()
-{
-    if (assigning)
-        return;
-
-    auto copy = state.state.createCopy();
-
-    const std::lock_guard<std::mutex> lock (publishedLock);
-
-    // A waiting restore's tree is what the live tree is about to become.
-    if (! pendingTree.isValid())
-        published = std::move (copy);
-}
-
-void StateHandOff::parameterChanged (const juce::String& parameterID, float)
-{
-    // Any thread, the audio thread included: a flag, nothing more.
-    for (size_t i = 0; i < numParameters; ++i)
-    {
-        if (parameterID == paramIDs[i].id)
-        {
-            movedSinceCopy[i].store (true);
-            return;
-        }
-    }
+    assignments.fetch_add (1);
 }
 
 void StateHandOff::handleAsyncUpdate()

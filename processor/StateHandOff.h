@@ -4,7 +4,11 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "Tarvik_Ambrivel_EQv6_0Parameters.h"
 
@@ -13,18 +17,20 @@
 // redo and slots work on them there, and so does the state's own timer that
 // copies parameter values into the tree. Hosts save and restore on threads of
 // their choosing (autosave, loading). This serves those calls without
-// touching the tree or the undo manager from another thread, and without
-// waiting for the message thread, which the host may be holding:
-// - the message thread publishes a copy of the tree after every change; a
-//   save elsewhere writes that copy with the parameters' values of the moment
-//   put in exactly where the state's timer would put them;
-// - a restore elsewhere gives the parameters their values at once and leaves
-//   the tree to the message thread, which assigns it as a restore there
-//   would have.
-// On the message thread, saves and restores work on the live tree directly.
-class StateHandOff : private juce::ValueTree::Listener,
-                     private juce::AudioProcessorValueTreeState::Listener,
-                     private juce::AsyncUpdater
+// touching the tree or the undo manager from another thread, and without a
+// host thread ever waiting for the message thread:
+// - a restore, on any thread, gives the parameters their values at once and
+//   writes into the restored tree the value each parameter then holds, so
+//   that assigning that tree later, and the state's copies into it after,
+//   move nothing and change nothing. The tree waits for the message thread,
+//   which assigns it before anything else works on the tree;
+// - a save writes the latest tree (the live one on the message thread, else
+//   a copy of it) with every parameter's value of the moment in each child
+//   that names it. So saves on any thread write the same bytes, whatever the
+//   state's private bookkeeping of what it copied into the tree.
+// The one lock guards handles only, and is never held while anything runs
+// that can call out.
+class StateHandOff : private juce::AsyncUpdater
 {
 public:
     explicit StateHandOff (juce::AudioProcessorValueTreeState& state);
@@ -34,11 +40,11 @@ public:
     juce::ValueTree treeToSave();
 
     // Any thread. restored is a tree nothing else holds, with a child for
-    // every parameter.
+    // every parameter. Of restores at once, the last to return wins.
     void restore (juce::ValueTree restored);
 
-    // Message thread: hands over the tree of a restore made on another
-    // thread, if one is waiting. Whatever works on the tree or the undo
+    // Message thread: assigns the tree of every restore that has returned
+    // and is not assigned yet. Whatever works on the tree or the undo
     // history on behalf of the user calls this first.
     void applyPendingRestore();
 
@@ -47,42 +53,52 @@ public:
 private:
     static constexpr size_t numParameters = paramIDs.size();
 
-    void publishLiveTree();
+    // The children of a tree that name parameters: for each parameter the
+    // last one (the child the state reads and writes), and all of them, with
+    // the parameter's index, in the tree's order.
+    struct ParameterChildren
+    {
+        std::array<juce::ValueTree, numParameters> last;
+        std::vector<std::pair<size_t, juce::ValueTree>> all;
+    };
+
+    using Targets = std::array<std::optional<float>, numParameters>;
+
+    ParameterChildren parameterChildren (const juce::ValueTree& tree) const;
+    Targets targetsOf (const ParameterChildren& children) const;
+    void setParameters (const Targets& targets);
+    bool holdsValueOf (const juce::ValueTree& child, size_t parameterIndex) const;
+    void writeValues (const ParameterChildren& children, juce::UndoManager* undoManager);
     void assign (const juce::ValueTree& tree);
-    bool wouldCopyIntoTree (size_t parameterIndex, const juce::ValueTree& child) const;
-    void forgetMovesCopied();
 
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
     void handleAsyncUpdate() override;
-
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
-    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { publishLiveTree(); }
-    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { publishLiveTree(); }
-    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { publishLiveTree(); }
-    void valueTreeRedirected (juce::ValueTree&) override { publishLiveTree(); }
 
     juce::AudioProcessorValueTreeState& state;
     std::array<juce::RangedAudioParameter*, numParameters> parameters {};
     std::array<std::atomic<float>*, numParameters> values {};
 
-    // The parameter moved since the state's timer last copied it into the
-    // tree, as far as that can be seen from outside the state.
-    std::array<std::atomic<bool>, numParameters> movedSinceCopy {};
-
-    // published: what a save off the message thread starts from, never
-    // changed once published. pendingTree: a restore's tree the message
-    // thread has not assigned yet (published holds a copy of it meanwhile).
-    std::mutex publishedLock;
+    // Under slotLock. published: a copy of the latest tree, what a save off
+    // the message thread starts from; never changed once published. Besides
+    // restores nothing changes the live tree but in parameter values, which
+    // every save writes anew, so this copy serves until the next restore.
+    // pending: the tree of the latest restore, until the message thread
+    // takes it, with the values that restore gave the parameters;
+    // setPendingAgain: give them again, as an assignment that ran while that
+    // restore set them may have moved some back.
+    std::mutex slotLock;
     juce::ValueTree published;
-    juce::ValueTree pendingTree;
+    juce::ValueTree pending;
+    Targets pendingTargets;
+    bool setPendingAgain = false;
 
-    // Restores off the message thread go one at a time, and never while the
-    // message thread assigns a pending tree.
-    std::mutex restoreLock;
+    // Restores installed so far (changed under slotLock). A restore that
+    // finds another installed while it set the parameters sets them again.
+    std::atomic<std::uint64_t> installs { 0 };
 
-    // Message thread only: the live tree is being assigned (publish once
-    // after); a pending tree is being handed over.
-    bool assigning = false;
+    // Odd while the message thread assigns a tree.
+    std::atomic<std::uint64_t> assignments { 0 };
+
+    // Message thread only: restores are being handed over.
     bool applying = false;
 
     JUCE_DECLARE_NON_COPYABLE (StateHandOff)

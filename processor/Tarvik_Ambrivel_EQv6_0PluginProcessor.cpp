@@ -293,12 +293,11 @@ void Tarvik_Ambrivel_EQv6_0AudioProcessor::changeProgramName (int, const juce::S
 //==============================================================================
 void Tarvik_Ambrivel_EQv6_0AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // Safe on any thread, and holds the parameters' values of this moment.
-    // On the message thread apvts first copies pending values into its tree,
-    // recorded in the undo transaction open now as its timer would; on any
-    // other thread neither the tree nor the undo manager is touched: the save
-    // writes the tree the message thread published last, with the values of
-    // this moment put in where that copy would put them (StateHandOff.h).
+    // Safe on any thread, and holds the parameters' values of this moment,
+    // whichever thread saves (StateHandOff.h). On the message thread apvts
+    // first copies moved values into its tree, recorded in the undo
+    // transaction open now as its timer would; on any other thread neither
+    // the tree nor the undo manager is touched.
     if (auto xml = stateHandOff.treeToSave().createXml())
         copyXmlToBinary (*xml, destData);
 }
