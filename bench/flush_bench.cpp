@@ -1,0 +1,197 @@
+// The value-tree state's copy of moved parameter values into its tree, which
+// its timer makes up to 50 times a second while automation plays: in the
+// plug-in's processor, against a bare value-tree state with the same 15
+// parameter ids, the same undo manager and the same tree. The tree holds 0,
+// 2,000 or 16,000 children that name no parameter, as a restored state from
+// outside may (a restore keeps them; 16,000 fill a state at the size limit).
+//
+// Each timed call: the state's timer callback after all 15 parameters moved,
+// then every message that the call left for the message thread. Ends with a
+// table of the medians in milliseconds and the ratio ours / bare.
+
+#include "Tarvik_Ambrivel_EQv6_0Parameters.h"
+#include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
+
+#include "bench_common.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#if JUCE_MAJOR_VERSION >= 8
+namespace juce::detail { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+using juce::detail::dispatchNextMessageOnSystemQueue;
+#else
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+using juce::dispatchNextMessageOnSystemQueue;
+#endif
+
+namespace
+{
+using Processor = Tarvik_Ambrivel_EQv6_0AudioProcessor;
+
+constexpr int childCounts[] = { 0, 2000, 16000 };
+
+// An audio processor with nothing but the value-tree state.
+class Bare : public juce::AudioProcessor
+{
+public:
+    Bare() : apvts (*this, &undoManager, "Tarvik_Ambrivel_EQv6_0", layout()) {}
+
+    using juce::AudioProcessor::processBlock;
+
+    const juce::String getName() const override { return "bare"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::UndoManager undoManager { 30000, 10 };
+    juce::AudioProcessorValueTreeState apvts;
+
+private:
+    static juce::AudioProcessorValueTreeState::ParameterLayout layout()
+    {
+        juce::AudioProcessorValueTreeState::ParameterLayout parameters;
+        for (const auto& spec : paramIDs)
+            parameters.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { spec.id, 0 }, spec.name,
+                                                                         juce::NormalisableRange<float> (spec.start, spec.end),
+                                                                         spec.defaultValue));
+        return parameters;
+    }
+};
+
+// The plug-in's own state text with `unknown` children more.
+std::string stateText (int unknown)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Tarvik_Ambrivel_EQv6_0>";
+    for (const auto& spec : paramIDs)
+        text += std::string ("<PARAM id=\"") + spec.id + "\" value=\"" + std::to_string (spec.defaultValue) + "\"/>";
+    for (int i = 0; i < unknown; ++i)
+        text += "<a/>";
+    return text + "</Tarvik_Ambrivel_EQv6_0>";
+}
+
+juce::MemoryBlock blobOf (const std::string& text)
+{
+    juce::MemoryBlock blob;
+    blob.append ("VC2!", 4);
+    const auto length = juce::ByteOrder::swapIfBigEndian (juce::uint32 (text.size()));
+    blob.append (&length, 4);
+    blob.append (text.data(), text.size());
+    blob.append ("", 1);
+    return blob;
+}
+
+// What the state's timer runs (its callback is private to the state).
+void timerFlush (juce::AudioProcessorValueTreeState& state)
+{
+    auto& timer = (juce::Timer&) state;
+    timer.timerCallback();
+}
+
+void timeFlushes (benchmark::State& st, juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& state)
+{
+    const auto& parameters = processor.getParameters();
+    bool high = false;
+
+    for (auto _ : st)
+    {
+        high = ! high;
+        for (auto* parameter : parameters)
+            parameter->setValueNotifyingHost (high ? 0.75f : 0.25f);
+
+        const auto start = std::chrono::steady_clock::now();
+        timerFlush (state);
+        while (dispatchNextMessageOnSystemQueue (true)) {}
+        st.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+void ours (benchmark::State& st, int unknown)
+{
+    auto p = std::make_unique<Processor>();
+    const auto blob = blobOf (stateText (unknown));
+    p->setStateInformation (blob.getData(), int (blob.getSize()));
+    if (p->apvts.state.getNumChildren() != 15 + unknown)
+        return st.SkipWithError ("state not restored");
+
+    timeFlushes (st, *p, p->apvts);
+}
+
+void bare (benchmark::State& st, int unknown)
+{
+    auto b = std::make_unique<Bare>();
+    const auto xml = juce::parseXML (juce::String (stateText (unknown)));
+    b->apvts.state = juce::ValueTree::fromXml (*xml);
+    if (b->apvts.state.getNumChildren() != 15 + unknown)
+        return st.SkipWithError ("tree not assigned");
+
+    timeFlushes (st, *b, b->apvts);
+}
+
+// Keeps the median of every benchmark's repetitions.
+class Collector : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> medians;
+
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        for (const auto& run : runs)
+            if (! run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime(); // in ms, the unit set below
+
+        ConsoleReporter::ReportRuns (runs);
+    }
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // The value-tree state's timer and the hand-over's messages need the
+    // message manager; no window opens.
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    if (! bench::initialise (argc, argv, { "--benchmark_repetitions=9", "--benchmark_report_aggregates_only=true" }))
+        return 1;
+
+    for (const auto unknown : childCounts)
+    {
+        benchmark::RegisterBenchmark (("bare/" + std::to_string (unknown)).c_str(), bare, unknown)
+            ->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (200);
+        benchmark::RegisterBenchmark (("ours/" + std::to_string (unknown)).c_str(), ours, unknown)
+            ->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (200);
+    }
+
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks (&collector);
+    benchmark::Shutdown();
+
+    std::printf ("\nOne flush of 15 moved parameters, median in ms:\n\n%16s | %8s %8s | %s\n", "unknown children",
+                 "bare", "ours", "ours / bare");
+    for (const auto unknown : childCounts)
+    {
+        const auto b = collector.medians.find ("bare/" + std::to_string (unknown));
+        const auto o = collector.medians.find ("ours/" + std::to_string (unknown));
+        if (b != collector.medians.end() && o != collector.medians.end())
+            std::printf ("%16d | %8.3f %8.3f | %6.2f\n", unknown, b->second, o->second, o->second / b->second);
+    }
+    return 0;
+}
