@@ -119,8 +119,10 @@ void StateHandOff::setParameters (const Targets& targets)
 
 bool StateHandOff::holdsValueOf (const juce::ValueTree& child, size_t i) const
 {
-    // Exactly as the state writes it: a number equal to the parameter's
-    // value, whatever the tree's text was.
+    // The number the state itself would write. Any other value is written
+    // over (a text that reads as that number's own text stays, the tree
+    // taking the two for one), so that a child ends with the same text
+    // whichever way it came there.
     const auto* value = child.getPropertyPointer (valueProperty);
     return value != nullptr && value->isDouble() && std::equal_to<double>() ((double) *value, (double) values[i]->load());
 }
@@ -129,11 +131,17 @@ void StateHandOff::writeValues (const ParameterChildren& children, juce::UndoMan
 {
     // Every child that names a parameter gets the parameter's value. The
     // child the state reads is written in the state's own order, recorded as
-    // its copy into the tree would record it; an earlier child naming the
-    // same parameter never is (undoing that would make it the state's).
+    // its copy into the tree would record it (a value it adds, never); an
+    // earlier child naming the same parameter never is (undoing that would
+    // make it the state's).
     for (const auto i : inCopyOrder)
+    {
         if (const auto& child = children.last[i]; child.isValid() && ! holdsValueOf (child, i))
-            juce::ValueTree (child).setProperty (valueProperty, values[i]->load(), undoManager);
+        {
+            const auto recorded = child.hasProperty (valueProperty) ? undoManager : nullptr;
+            juce::ValueTree (child).setProperty (valueProperty, values[i]->load(), recorded);
+        }
+    }
 
     for (const auto& [i, child] : children.all)
         if (! holdsValueOf (child, i))

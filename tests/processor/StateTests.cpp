@@ -91,6 +91,7 @@ TEST (StateBlob, SavingAndRestoringAFreshBlobChangesNothing)
     EXPECT_EQ (snapshot (*p), before);
     EXPECT_EQ (counter.calls, 0);
     EXPECT_FALSE (p->getCore().tunablePropertyChanged.load());
+    EXPECT_FALSE (p->undoManager.canUndo()) << "the restore recorded steps";
 }
 
 TEST (StateBlob, RestoreReachesParametersAndCoreAndKeepsUndoHistory)
@@ -129,6 +130,31 @@ TEST (StateBlob, RestoreReachesParametersAndCoreAndKeepsUndoHistory)
 
     // Parameters missing from the blob were appended to the tree.
     EXPECT_EQ (p->apvts.state.getNumChildren(), 15);
+}
+
+// What a restore gives the parameters goes into its tree at once: no undo
+// step records it, not even for values the parameters cannot take as given
+// (out of range, a child without a value, a parameter named twice).
+TEST (StateBlob, RestoresRecordNoUndoSteps)
+{
+    for (const bool fromAHostThread : { false, true })
+    {
+        for (const auto& xml : { oddChildren, everyParameterChanged(), withGain ("Tarvik_Ambrivel_EQv6_0", "99") })
+        {
+            auto p = makeProcessor();
+            setPlain (*p, "LowShelfGain", 12.0f);
+            p->apvts.copyState();
+            p->undoManager.clearUndoHistory();
+
+            if (fromAHostThread)
+                onAnotherThread ([&] { restoreOnThisThread (*p, xml); });
+            else
+                restoreOnThisThread (*p, xml);
+            runMessageLoop();
+
+            EXPECT_FALSE (p->undoManager.canUndo()) << (fromAHostThread ? "from a host thread: " : "") << xml;
+        }
+    }
 }
 
 TEST (StateBlob, SaveRightAfterChangesHoldsThemAndLeavesTheUndoStepWhole)
@@ -490,7 +516,8 @@ TEST (StateBlob, RestoreOnAnotherThreadSetsParametersAtOnceAndTheTreeOnTheMessag
 }
 
 // A parameter the host moves between a restore on its own thread and the
-// message loop's next turn keeps the host's value.
+// message loop's next turn keeps the host's value, and undo takes it back to
+// the restored one, as after a restore on the message thread.
 TEST (StateBlob, ChangeAfterARestoreOnAnotherThreadIsKept)
 {
     auto p = makeProcessor();
@@ -504,4 +531,15 @@ TEST (StateBlob, ChangeAfterARestoreOnAnotherThreadIsKept)
     EXPECT_EQ (p->getCore().Volume.load(), 7.5);
     EXPECT_EQ (plain (*p, "LowShelfCutoff"), 300.0f);
     EXPECT_TRUE (saved (*p).contains ("<PARAM id=\"Volume\" value=\"7.5\"/>"));
+
+    auto twin = makeProcessor();
+    restoreOnThisThread (*twin, everyParameterChanged());
+    setPlain (*twin, "Volume", 7.5f);
+    runMessageLoop();
+
+    for (auto* processor : { p.get(), twin.get() })
+    {
+        processor->undoManager.undo();
+        EXPECT_EQ (plain (*processor, "Volume"), -6.0f) << (processor == twin.get() ? "on the message thread" : "handed over");
+    }
 }

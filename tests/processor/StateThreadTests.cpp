@@ -210,14 +210,17 @@ TEST (StateThreads, AHostThreadRestoringUnderItsOwnLockDoesNotWaitForTheHandOver
     onAnotherThread ([&] { restoreOnThisThread (*p, oddChildren); });
 
     std::atomic<bool> handedOver { false };
+    Gate loaderHoldsTheLock;
     std::thread loader ([&] {
         const std::lock_guard<std::mutex> hostCall (host.lock);
+        loaderHoldsTheLock.open();
         // Once the message thread is in the hand-over, or done with it.
         while (! host.messageThreadCalledBack && ! handedOver)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         restoreOnThisThread (*p, everyParameterChanged());
     });
 
+    ASSERT_TRUE (loaderHoldsTheLock.waitFor (std::chrono::seconds (10)));
     runMessageLoop (100);
     handedOver = true;
     loader.join();
