@@ -37,17 +37,18 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir build-tsan$b --output-on-failure -R tsan
 
 # Race check of the processor: host automation and blocks on one thread, the
-# editor's, presets' and restores' changes on the other. Only the plug-in's
-# shared code and this one test are built.
+# editor's, presets' and restores' changes on the other; saves and restores on
+# host threads against the message thread. Only the plug-in's shared code and
+# these tests are built.
 cmake -S . -B build-ptsan$b -G Ninja -DAMBRIVEL_JUCE_DIR="$juce_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DAMBRIVEL_WITH_BENCH=OFF -DAMBRIVEL_TSAN=ON \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
-cmake --build build-ptsan$b --parallel "$jobs" --target processor_threads_test
+cmake --build build-ptsan$b --parallel "$jobs" --target processor_threads_test processor_test
 # The framework opens an X display as soon as the plug-in is created (":0"
 # when DISPLAY is unset): every stage that creates one gets its own X server.
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir build-ptsan$b --output-on-failure -R robustness.processor_threads
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir build-ptsan$b --output-on-failure -R "robustness.processor_threads|processor.State"
 
 # AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite, GUI tests
 # included, then each fuzz target for a bounded time. One build serves both.

@@ -280,8 +280,9 @@ TEST (ProcessorThreads, HostThreadsSaveAndRestoreWhileTheMessageThreadUndoesAndR
         }
     });
 
-    std::thread loader ([&] {
-        for (long k = 0; ! stop.load(); ++k)
+    // Two loaders: restores also overlap one another.
+    const auto load = [&] (long first) {
+        for (long k = first; ! stop.load(); ++k)
         {
             const auto& blob = blobs[(size_t) (k % 2)];
             processor.setStateInformation (blob.getData(), (int) blob.getSize());
@@ -291,7 +292,8 @@ TEST (ProcessorThreads, HostThreadsSaveAndRestoreWhileTheMessageThreadUndoesAndR
                 allSavesWhole = false;
             ++restores;
         }
-    });
+    };
+    std::thread loader (load, 0), otherLoader (load, 1);
 
     juce::Random random (5);
     const auto rounds = runMessageThreadRounds (2000, [&] (long round)
@@ -319,6 +321,7 @@ TEST (ProcessorThreads, HostThreadsSaveAndRestoreWhileTheMessageThreadUndoesAndR
     audio.join();
     saver.join();
     loader.join();
+    otherLoader.join();
 
     // Once the message loop has run, tree and parameters agree.
     runMessageThreadRounds (100, [] (long) { juce::Thread::sleep (2); });
