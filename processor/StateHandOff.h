@@ -43,9 +43,10 @@ public:
     // every parameter. Of restores at once, the last to return wins.
     void restore (juce::ValueTree restored);
 
-    // Message thread: assigns the tree of every restore that has returned
-    // and is not assigned yet. Whatever works on the tree or the undo
-    // history on behalf of the user calls this first.
+    // Message thread: assigns the tree of the latest restore that has
+    // returned, unless it is assigned already, and again for any that
+    // returns meanwhile. Whatever works on the tree or the undo history on
+    // behalf of the user calls this first.
     void applyPendingRestore();
 
     static bool isMessageThread();

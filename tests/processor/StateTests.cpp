@@ -245,7 +245,6 @@ TEST (StateBlob, MalformedBlobsChangeNothing)
 // number; the same characters anywhere else leave a state restorable.
 TEST (StateBlob, StatesAreRefusedOnlyWhereTheReaderWouldFail)
 {
-    const juce::String header ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ");
     const juce::String root ("Tarvik_Ambrivel_EQv6_0");
     const juce::String gain ("<PARAM id=\"LowShelfGain\" value=\"6.0\"/>");
     const auto element = [&] (const juce::String& rootAttributes, const juce::String& content)

@@ -121,7 +121,7 @@ juce::MemoryBlock automatedStateThatDoesNotRoundTrip (const char* id)
         Processor restored;
         restore (restored, state);
 
-        if (plain (restored, id) != plain (source, id))
+        if (! std::equal_to<float>() (plain (restored, id), plain (source, id)))
             return state;
     }
 
