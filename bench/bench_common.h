@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,23 @@ inline bool initialise(int argc, char** argv, std::initializer_list<const char*>
     benchmark::Initialize(&count, args.data());
     return !benchmark::ReportUnrecognizedArguments(count, args.data());
 }
+
+// Keeps the median of every benchmark's repetitions, in the benchmark's
+// time unit, by the benchmark's name.
+class MedianTimes : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> medians;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const auto& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
 
 void registerCore();
 void registerFloor();

@@ -264,23 +264,7 @@ void timePreset(benchmark::State& st, const Shape& shape)
     file.deleteFile();
 }
 
-// Keeps the median of every benchmark's repetitions.
-class Collector : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> medians;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime(); // in ms, the unit set below
-
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-std::string cell(const Collector& c, const std::string& name)
+std::string cell(const bench::MedianTimes& c, const std::string& name)
 {
     const auto median = c.medians.find(name);
     const auto result = results.find(name);
@@ -318,7 +302,7 @@ int main(int argc, char** argv)
             ->Iterations(3);
     }
 
-    Collector collector;
+    bench::MedianTimes collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 

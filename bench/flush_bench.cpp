@@ -18,10 +18,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #if JUCE_MAJOR_VERSION >= 8
 namespace juce::detail { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
@@ -145,22 +143,6 @@ void bare (benchmark::State& st, int unknown)
 
     timeFlushes (st, *b, b->apvts);
 }
-
-// Keeps the median of every benchmark's repetitions.
-class Collector : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> medians;
-
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (! run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime(); // in ms, the unit set below
-
-        ConsoleReporter::ReportRuns (runs);
-    }
-};
 } // namespace
 
 int main (int argc, char** argv)
@@ -180,7 +162,7 @@ int main (int argc, char** argv)
             ->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (200);
     }
 
-    Collector collector;
+    bench::MedianTimes collector;
     benchmark::RunSpecifiedBenchmarks (&collector);
     benchmark::Shutdown();
 
