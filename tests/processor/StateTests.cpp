@@ -146,10 +146,13 @@ TEST (StateBlob, RestoresRecordNoUndoSteps)
             p->apvts.copyState();
             p->undoManager.clearUndoHistory();
 
+            // From a host thread, handed over before the state's timer can
+            // copy the restored values into the tree being replaced.
             if (fromAHostThread)
                 onAnotherThread ([&] { restoreOnThisThread (*p, xml); });
             else
                 restoreOnThisThread (*p, xml);
+            p->applyPendingRestore();
             runMessageLoop();
 
             EXPECT_FALSE (p->undoManager.canUndo()) << (fromAHostThread ? "from a host thread: " : "") << xml;
