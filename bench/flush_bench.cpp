@@ -12,6 +12,8 @@
 #include "Tarvik_Ambrivel_EQv6_0Parameters.h"
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
 
+#include "BareProcessor.h"
+#include "MessageQueue.h"
 #include "bench_common.h"
 
 #include <benchmark/benchmark.h>
@@ -21,14 +23,6 @@
 #include <memory>
 #include <string>
 
-#if JUCE_MAJOR_VERSION >= 8
-namespace juce::detail { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-using juce::detail::dispatchNextMessageOnSystemQueue;
-#else
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-using juce::dispatchNextMessageOnSystemQueue;
-#endif
-
 namespace
 {
 using Processor = Tarvik_Ambrivel_EQv6_0AudioProcessor;
@@ -36,29 +30,10 @@ using Processor = Tarvik_Ambrivel_EQv6_0AudioProcessor;
 constexpr int childCounts[] = { 0, 2000, 16000 };
 
 // An audio processor with nothing but the value-tree state.
-class Bare : public juce::AudioProcessor
+class Bare : public BareProcessor
 {
 public:
     Bare() : apvts (*this, &undoManager, "Tarvik_Ambrivel_EQv6_0", layout()) {}
-
-    using juce::AudioProcessor::processBlock;
-
-    const juce::String getName() const override { return "bare"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::UndoManager undoManager { 30000, 10 };
     juce::AudioProcessorValueTreeState apvts;
@@ -86,17 +61,6 @@ std::string stateText (int unknown)
     return text + "</Tarvik_Ambrivel_EQv6_0>";
 }
 
-juce::MemoryBlock blobOf (const std::string& text)
-{
-    juce::MemoryBlock blob;
-    blob.append ("VC2!", 4);
-    const auto length = juce::ByteOrder::swapIfBigEndian (juce::uint32 (text.size()));
-    blob.append (&length, 4);
-    blob.append (text.data(), text.size());
-    blob.append ("", 1);
-    return blob;
-}
-
 // What the state's timer runs (its callback is private to the state).
 void timerFlush (juce::AudioProcessorValueTreeState& state)
 {
@@ -117,7 +81,7 @@ void timeFlushes (benchmark::State& st, juce::AudioProcessor& processor, juce::A
 
         const auto start = std::chrono::steady_clock::now();
         timerFlush (state);
-        while (dispatchNextMessageOnSystemQueue (true)) {}
+        message_queue::dispatchAll();
         st.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
     }
 }
@@ -125,7 +89,8 @@ void timeFlushes (benchmark::State& st, juce::AudioProcessor& processor, juce::A
 void ours (benchmark::State& st, int unknown)
 {
     auto p = std::make_unique<Processor>();
-    const auto blob = blobOf (stateText (unknown));
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (juce::String (stateText (unknown))), blob);
     p->setStateInformation (blob.getData(), int (blob.getSize()));
     if (p->apvts.state.getNumChildren() != 15 + unknown)
         return st.SkipWithError ("state not restored");

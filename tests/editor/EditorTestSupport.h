@@ -4,6 +4,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
+#include "BareProcessor.h"
+
 #include <functional>
 #include <ostream>
 
@@ -35,28 +37,12 @@ juce::StringArray openedUrls();
 void clearOpenedUrls();
 
 // A small processor with an undoable parameter state, for the widget tests.
-class TinyProcessor : public juce::AudioProcessor
+class TinyProcessor : public BareProcessor
 {
 public:
     TinyProcessor();
 
     const juce::String getName() const override { return "Tiny"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock; // the double-precision one stays as it is
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState apvts;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MessageQueue.h"
 #include "ReferenceCore.h"
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
 
@@ -8,12 +9,6 @@
 #include <memory>
 #include <thread>
 #include <vector>
-
-#if JUCE_MAJOR_VERSION >= 8
-namespace juce::detail { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-#else
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-#endif
 
 // A processor with both buses enabled in the given layout, as a host leaves
 // it after activation.
@@ -50,14 +45,9 @@ inline void onAnotherThread (const std::function<void()>& f)
 // Runs the message loop for a while, as a host's would between calls.
 inline void runMessageLoop (int milliseconds = 200)
 {
-   #if JUCE_MAJOR_VERSION >= 8
-    using juce::detail::dispatchNextMessageOnSystemQueue;
-   #else
-    using juce::dispatchNextMessageOnSystemQueue;
-   #endif
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
 
     while (juce::Time::getMillisecondCounter() < end)
-        if (! dispatchNextMessageOnSystemQueue (true))
+        if (! message_queue::dispatchNext())
             juce::Thread::sleep (1);
 }

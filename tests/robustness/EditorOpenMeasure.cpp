@@ -5,6 +5,7 @@
 
 #include "GuiTestSupport.h"
 #include "HostedEditor.h"
+#include "MessageQueue.h"
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
 
 #include <malloc.h>
@@ -13,14 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-
-#if JUCE_MAJOR_VERSION >= 8
-namespace juce::detail { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-using juce::detail::dispatchNextMessageOnSystemQueue;
-#else
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-using juce::dispatchNextMessageOnSystemQueue;
-#endif
 
 namespace
 {
@@ -72,7 +65,7 @@ struct Round
 bool openOnce (Tarvik_Ambrivel_EQv6_0AudioProcessor& processor, Round& round)
 {
     // Settle what earlier rounds left in the message queue.
-    while (dispatchNextMessageOnSystemQueue (true)) {}
+    message_queue::dispatchAll();
     const auto before = memoryNow();
 
     bool painted = false;
@@ -91,7 +84,7 @@ bool openOnce (Tarvik_Ambrivel_EQv6_0AudioProcessor& processor, Round& round)
 
         const auto deadline = Clock::now() + std::chrono::seconds (10);
         while (window.firstPaintEnd == Clock::time_point() && Clock::now() < deadline)
-            if (! dispatchNextMessageOnSystemQueue (true))
+            if (! message_queue::dispatchNext())
                 juce::Thread::sleep (0);
 
         painted = window.firstPaintEnd != Clock::time_point();
@@ -102,7 +95,7 @@ bool openOnce (Tarvik_Ambrivel_EQv6_0AudioProcessor& processor, Round& round)
         window.removeChildComponent (editor.get());
     }
 
-    while (dispatchNextMessageOnSystemQueue (true)) {}
+    message_queue::dispatchAll();
     const auto after = memoryNow();
     round.leftAfterClose = { after.heap - before.heap, after.resident - before.resident };
     return painted;

@@ -6,6 +6,7 @@
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
 
 #include "HostedEditor.h"
+#include "MessageQueue.h"
 #include "PresetFiles.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +18,6 @@
 #include <cstdio>
 #include <functional>
 #include <thread>
-
-// The message loop is driven by hand (the shared code has no modal loops),
-// so that the value-tree state's timer copies values into its tree and
-// records undo steps while the audio thread runs.
-#if JUCE_MAJOR_VERSION >= 8
-namespace juce::detail { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-using juce::detail::dispatchNextMessageOnSystemQueue;
-#else
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-using juce::dispatchNextMessageOnSystemQueue;
-#endif
 
 namespace
 {
@@ -73,7 +63,7 @@ long runMessageThreadRounds (int milliseconds, const std::function<void (long)>&
     {
         round (rounds++);
 
-        while (dispatchNextMessageOnSystemQueue (true)) {}
+        message_queue::dispatchAll();
     }
 
     return rounds;

@@ -1,20 +1,11 @@
 #include "GuiTestSupport.h"
+#include "MessageQueue.h"
 
 #include <juce_events/juce_events.h>
 
 #include <X11/Xlib.h>
 
 #include <cstdlib>
-
-// The plug-in's shared code is built without modal loops, so the tests drive
-// the framework's message queue themselves.
-#if JUCE_MAJOR_VERSION >= 8
-namespace juce::detail { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-using juce::detail::dispatchNextMessageOnSystemQueue;
-#else
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-using juce::dispatchNextMessageOnSystemQueue;
-#endif
 
 namespace gui_test
 {
@@ -27,7 +18,7 @@ bool pumpUntil (const std::function<bool()>& done, int milliseconds)
         if (juce::Time::getMillisecondCounter() >= end)
             return false;
 
-        if (! dispatchNextMessageOnSystemQueue (true))
+        if (! message_queue::dispatchNext())
             juce::Thread::sleep (1);
     }
 
