@@ -438,23 +438,38 @@ void Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::applyParams (const ParamSnapsho
             param->setValueNotifyingHost (param->convertTo0to1 (snapshot.*field));
 }
 
+void Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::recordParameterChanges()
+{
+    // The state copies moved values into its tree, and so into the undo
+    // transaction open now, only on its timer; this does it at once.
+    apvts.copyState();
+}
+
 void Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::slotAClicked()
 {
     processorRef.applyPendingRestore();
+    // Moves not yet recorded belong to the step open before the click, and
+    // the switch is a step of its own at once: left to the state's timer, a
+    // gesture, slot click or undo made before it runs would find the switch
+    // in the wrong step.
+    recordParameterChanges();
     // The live values belong to the slot that was active until now.
     (currentSlot == 0 ? slotA : slotB) = captureParams();
     currentSlot = 0;
     processorRef.undoManager.beginNewTransaction();
     applyParams (slotA);
+    recordParameterChanges();
 }
 
 void Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::slotBClicked()
 {
     processorRef.applyPendingRestore();
+    recordParameterChanges();
     (currentSlot == 0 ? slotA : slotB) = captureParams();
     currentSlot = 1;
     processorRef.undoManager.beginNewTransaction();
     applyParams (slotB);
+    recordParameterChanges();
 }
 
 void Tarvik_Ambrivel_EQv6_0AudioProcessorEditor::undoClicked()

@@ -123,6 +123,7 @@ private:
     void slotBClicked();
     void undoClicked();
     void redoClicked();
+    void recordParameterChanges();
 
     // Preset menu, loading and saving (EditorPresets.cpp).
     void handlePresetButtonStateChange();

@@ -7,8 +7,12 @@
 #include "Tarvik_Ambrivel_EQv6_0PluginEditor.h"
 #include "Tarvik_Ambrivel_EQv6_0PluginProcessor.h"
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -491,6 +495,104 @@ TEST_F (EditorTest, UndoRevertsASlotSwitchInOneStepAndLeavesTheSlotButtons)
     click (slotB());
     EXPECT_FLOAT_EQ (6.0f, value ("LowShelfGain"));
     EXPECT_FLOAT_EQ (-3.0f, value ("HighShelfGain"));
+}
+
+// The state records parameter changes only on its timer. Whatever the user
+// does right before or after a slot click, before that timer has run, the
+// switch is one undo step of its own. Nothing here runs the message loop, so
+// the timer cannot run between the actions made at once.
+TEST_F (EditorTest, ASlotSwitchIsAnUndoStepOfItsOwnWhateverComesAtOnce)
+{
+    // The click as the button's own click handling makes it, at once.
+    const auto clickNow = [] (juce::Button& button) {
+        if (button.getClickingTogglesState() && ! button.getToggleState())
+            button.setToggleState (true, juce::sendNotificationSync);
+        else
+            button.onClick();
+    };
+
+    const std::function<void()> dragVolumeUp = [this] {
+        auto& knob = dynamic_cast<juce::Slider&> (*control (7));
+        knob.mouseDown (editor_test::mouseEvent (knob, { 40, 55 }, { 40, 55 }));
+        knob.mouseDrag (editor_test::mouseEvent (knob, { 40, 35 }, { 40, 55 }));
+        knob.mouseUp (editor_test::mouseEvent (knob, { 40, 35 }, { 40, 55 }));
+    };
+    const std::function<void()> clickA = [&] { clickNow (slotA()); };
+    const std::function<void()> clickB = [&] { clickNow (slotB()); };
+    const std::function<void()> undoNow = [&] { clickNow (undo()); };
+    const std::function<void()> redoNow = [&] { clickNow (redo()); };
+
+    constexpr float dragged = std::numeric_limits<float>::quiet_NaN(); // wherever the drag left Volume
+
+    struct Values
+    {
+        float lowShelfGain, volume;
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> run;
+        Values after; // once the state has recorded the step
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::function<void()>> atOnce;
+        Values afterwards;
+        std::vector<Step> then;
+    };
+
+    // Slot A holds LowShelfGain at 6 dB, recorded as a step of its own;
+    // slot B the 0 dB of the opening.
+    const Case cases[] = {
+        { "a knob gesture after the click", { clickB, dragVolumeUp }, { 0.0f, dragged },
+          { { "undo", undoNow, { 0.0f, 0.0f } }, { "undo", undoNow, { 6.0f, 0.0f } } } },
+        { "a second slot click", { clickB, clickA }, { 6.0f, 0.0f },
+          { { "undo", undoNow, { 0.0f, 0.0f } }, { "undo", undoNow, { 6.0f, 0.0f } } } },
+        { "an undo click", { clickB, undoNow }, { 6.0f, 0.0f },
+          { { "redo", redoNow, { 0.0f, 0.0f } } } },
+        { "a knob gesture before the click", { dragVolumeUp, clickB }, { 0.0f, 0.0f },
+          { { "undo", undoNow, { 6.0f, dragged } }, { "undo", undoNow, { 6.0f, 0.0f } } } },
+        // Opens no transaction: joins the one open before the click.
+        { "host automation before the click", { [this] { set ("Volume", 3.0f); }, clickB }, { 0.0f, 0.0f },
+          { { "undo", undoNow, { 6.0f, 3.0f } }, { "undo", undoNow, { 0.0f, 0.0f } } } },
+    };
+
+    const auto expect = [this] (const Values& v) {
+        EXPECT_FLOAT_EQ (v.lowShelfGain, value ("LowShelfGain"));
+        if (std::isnan (v.volume))
+            EXPECT_GT (value ("Volume"), 0.0f);
+        else
+            EXPECT_FLOAT_EQ (v.volume, value ("Volume"));
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        close();
+        set ("LowShelfGain", 0.0f);
+        set ("Volume", 0.0f);
+        recordChanges();
+        processor.undoManager.clearUndoHistory();
+        open();
+
+        processor.undoManager.beginNewTransaction();
+        set ("LowShelfGain", 6.0f);
+        recordChanges();
+
+        for (const auto& action : c.atOnce)
+            action();
+        recordChanges(); // as the timer would, once all that is done
+        expect (c.afterwards);
+
+        for (const auto& step : c.then)
+        {
+            SCOPED_TRACE (step.what);
+            step.run();
+            recordChanges();
+            expect (step.after);
+        }
+    }
 }
 
 TEST_F (EditorTest, UndoAndRedoWithNothingToDoChangeNothing)
