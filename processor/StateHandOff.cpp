@@ -108,13 +108,18 @@ StateHandOff::Targets StateHandOff::targetsOf (const ParameterChildren& children
     return targets;
 }
 
-void StateHandOff::setParameters (const Targets& targets)
+void StateHandOff::setParameters (const Targets& targets, std::optional<std::uint64_t> whileInstalls)
 {
     // Calls out (host, listeners, core): never with a lock held. Only a
     // different value is set, as the state does.
     for (size_t i = 0; i < numParameters; ++i)
+    {
+        if (whileInstalls.has_value() && installs.load() != *whileInstalls)
+            return;
+
         if (targets[i].has_value() && ! sameValue (*targets[i], values[i]->load()))
             parameters[i]->setValueNotifyingHost (parameters[i]->convertTo0to1 (*targets[i]));
+    }
 }
 
 bool StateHandOff::holdsValueOf (const juce::ValueTree& child, size_t i) const
@@ -151,10 +156,20 @@ void StateHandOff::writeValues (const ParameterChildren& children, juce::UndoMan
 juce::ValueTree StateHandOff::treeToSave()
 {
     juce::ValueTree tree;
+    bool live = false;
 
     if (isMessageThread() && ! applying)
     {
         applyPendingRestore();
+
+        // Unless a host thread restores without pause and left a tree for
+        // the message loop: the latest is then not the live one.
+        const std::lock_guard<std::mutex> lock (slotLock);
+        live = ! pending.isValid();
+    }
+
+    if (live)
+    {
         // Copies moved values into the live tree first, recorded in the undo
         // transaction open now, as the state's timer would.
         tree = state.copyState();
@@ -179,36 +194,43 @@ void StateHandOff::restore (juce::ValueTree restored)
     const auto targets = targetsOf (children);
     jassert (std::all_of (children.last.begin(), children.last.end(), [] (const auto& child) { return child.isValid(); }));
 
-    for (;;)
+    // Another restore that returns while this one sets the parameters may
+    // have set some of them after it: this one sets them once more, then
+    // leaves it to the message thread.
+    std::uint64_t installsSeen = 0, handOversSeen = 0;
+
+    for (int round = 0; round < 2; ++round)
     {
-        const auto installsSeen = installs.load();
-        const auto assignmentsSeen = assignments.load();
-
+        installsSeen = installs.load();
+        handOversSeen = handOvers.load();
         setParameters (targets);
-        // The tree now holds what the parameters hold: assigning it moves
-        // nothing, and the state finds nothing to copy into it.
-        writeValues (children, nullptr);
-        auto copy = restored.createCopy();
 
-        // Dropped after the lock is released.
-        juce::ValueTree supersededPending, supersededPublished;
-        {
-            const std::lock_guard<std::mutex> lock (slotLock);
+        if (installs.load() == installsSeen)
+            break;
+    }
 
-            // Another restore returned while this one set the parameters,
-            // some of which it may have set after this one: set them again,
-            // so that the last to return wins.
-            if (installs.load() != installsSeen)
-                continue;
+    // The tree now holds what the parameters hold: assigning it moves
+    // nothing, and the state finds nothing to copy into it.
+    writeValues (children, nullptr);
+    auto copy = restored.createCopy();
 
-            supersededPending = std::exchange (pending, restored);
-            supersededPublished = std::exchange (published, std::move (copy));
-            pendingTargets = targets;
-            setPendingAgain = (assignmentsSeen % 2) != 0 || assignments.load() != assignmentsSeen;
-            installs.fetch_add (1);
-        }
+    // Dropped after the lock is released.
+    juce::ValueTree supersededPending, supersededPublished;
+    {
+        const std::lock_guard<std::mutex> lock (slotLock);
 
-        break;
+        // Since this restore last began to set the parameters, another has
+        // returned or the message thread has handed over a tree: either may
+        // have set some of them after this one. It returns last, so the
+        // message thread gives its values again.
+        const bool overtaken = installs.load() != installsSeen
+                               || (handOversSeen % 2) != 0 || handOvers.load() != handOversSeen;
+
+        supersededPending = std::exchange (pending, restored);
+        supersededPublished = std::exchange (published, std::move (copy));
+        pendingTargets = targets;
+        setPendingAgain = overtaken;
+        installs.fetch_add (1);
     }
 
     if (isMessageThread())
@@ -220,45 +242,70 @@ void StateHandOff::restore (juce::ValueTree restored)
 void StateHandOff::applyPendingRestore()
 {
     // Not again from inside a hand-over's own notifications; the hand-over
-    // below goes on until no restore is waiting.
+    // below takes what returns meanwhile.
     if (applying)
         return;
 
     const juce::ScopedValueSetter<bool> busy (applying, true);
 
-    for (;;)
+    // A host thread restoring without pause could keep this going: after a
+    // few rounds the rest waits for the message loop.
+    constexpr int maxRounds = 4;
+
+    for (int round = 0;; ++round)
     {
         juce::ValueTree tree;
         Targets targets;
         bool setAgain = false;
+        std::uint64_t installsTaken = 0;
         {
             const std::lock_guard<std::mutex> lock (slotLock);
+
+            if (! pending.isValid())
+                return;
+
+            if (round == maxRounds)
+            {
+                triggerAsyncUpdate();
+                return;
+            }
+
             tree = std::exchange (pending, juce::ValueTree());
             targets = pendingTargets;
             setAgain = std::exchange (setPendingAgain, false);
+            installsTaken = installs.load();
+            handOvers.fetch_add (1);
         }
 
-        if (! tree.isValid())
-            return;
-
-        if (setAgain)
-            setParameters (targets);
-
-        // A parameter moved since the restore (by the host, say) keeps its
-        // value: its child takes it, recorded in the undo transaction open
-        // now, as the state's copy would record it after a restore here.
-        writeValues (parameterChildren (tree), state.undoManager);
-        assign (tree);
+        handOver (tree, targets, setAgain, installsTaken);
+        handOvers.fetch_add (1);
     }
+}
+
+void StateHandOff::handOver (const juce::ValueTree& tree, const Targets& targets, bool setAgain, std::uint64_t installsTaken)
+{
+    // A restore returning from here on finds a hand-over running, and has
+    // its values given again when its own tree is handed over. Until then
+    // this one gives its restore's values no longer, and leaves its tree.
+    if (setAgain)
+        setParameters (targets, installsTaken);
+
+    if (installs.load() != installsTaken)
+        return;
+
+    // A parameter moved since the restore (by the host, say) keeps its
+    // value: its child takes it, recorded in the undo transaction open now,
+    // as the state's copy would record it after a restore here. Values just
+    // given again are the restore's own, and record nothing.
+    writeValues (parameterChildren (tree), setAgain ? nullptr : state.undoManager);
+    assign (tree);
 }
 
 void StateHandOff::assign (const juce::ValueTree& tree)
 {
     // Assigned rather than through replaceState, which would also wipe the
     // undo history.
-    assignments.fetch_add (1);
     state.state = tree;
-    assignments.fetch_add (1);
 }
 
 void StateHandOff::handleAsyncUpdate()

@@ -24,6 +24,12 @@
 //   that assigning that tree later, and the state's copies into it after,
 //   move nothing and change nothing. The tree waits for the message thread,
 //   which assigns it before anything else works on the tree;
+// - of restores in a row, the last to return wins. Whatever may have set
+//   parameters after a restore set them (another restore, or the message
+//   thread handing over an earlier tree) has it give its values again, once
+//   more on its own thread if another restore returned meanwhile, else on
+//   the message thread when it hands the tree over. So a restore does a
+//   bounded amount of work however often other threads restore;
 // - a save writes the latest tree (the live one on the message thread, else
 //   a copy of it) with every parameter's value of the moment in each child
 //   that names it. So saves on any thread write the same bytes, whatever the
@@ -44,9 +50,10 @@ public:
     void restore (juce::ValueTree restored);
 
     // Message thread: assigns the tree of the latest restore that has
-    // returned, unless it is assigned already, and again for any that
-    // returns meanwhile. Whatever works on the tree or the undo history on
-    // behalf of the user calls this first.
+    // returned, unless it is assigned already, and likewise for any that
+    // returns meanwhile, for a few rounds (then later, from the message
+    // loop). Whatever works on the tree or the undo history on behalf of the
+    // user calls this first.
     void applyPendingRestore();
 
     static bool isMessageThread();
@@ -67,9 +74,11 @@ private:
 
     ParameterChildren parameterChildren (const juce::ValueTree& tree) const;
     Targets targetsOf (const ParameterChildren& children) const;
-    void setParameters (const Targets& targets);
+    // Stops early once a restore has returned after the given count of them.
+    void setParameters (const Targets& targets, std::optional<std::uint64_t> whileInstalls = {});
     bool holdsValueOf (const juce::ValueTree& child, size_t parameterIndex) const;
     void writeValues (const ParameterChildren& children, juce::UndoManager* undoManager);
+    void handOver (const juce::ValueTree& tree, const Targets& targets, bool setAgain, std::uint64_t installsTaken);
     void assign (const juce::ValueTree& tree);
 
     void handleAsyncUpdate() override;
@@ -84,20 +93,20 @@ private:
     // every save writes anew, so this copy serves until the next restore.
     // pending: the tree of the latest restore, until the message thread
     // takes it, with the values that restore gave the parameters;
-    // setPendingAgain: give them again, as an assignment that ran while that
-    // restore set them may have moved some back.
+    // setPendingAgain: give them again, as something may have set some of
+    // them after that restore did.
     std::mutex slotLock;
     juce::ValueTree published;
     juce::ValueTree pending;
     Targets pendingTargets;
     bool setPendingAgain = false;
 
-    // Restores installed so far (changed under slotLock). A restore that
-    // finds another installed while it set the parameters sets them again.
+    // Restores returned so far (changed under slotLock).
     std::atomic<std::uint64_t> installs { 0 };
 
-    // Odd while the message thread assigns a tree.
-    std::atomic<std::uint64_t> assignments { 0 };
+    // Odd while the message thread hands over a tree: from taking it (under
+    // slotLock) until it is assigned or dropped for a later one.
+    std::atomic<std::uint64_t> handOvers { 0 };
 
     // Message thread only: restores are being handed over.
     bool applying = false;

@@ -6,12 +6,16 @@
 #include "StateTestSupport.h"
 #include "Watchdog.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace state_test;
 
@@ -106,6 +110,59 @@ std::thread heldRestore (Processor& p, Host& host, const juce::MemoryBlock& stat
 juce::MemoryBlock stateOf (const juce::String& children, const juce::String& rootAttributes = {})
 {
     return blob (header + "<Tarvik_Ambrivel_EQv6_0" + rootAttributes + ">" + children + "</Tarvik_Ambrivel_EQv6_0>");
+}
+
+// A state that gives every parameter a value of its range at random, marked
+// with a root attribute of its own.
+juce::MemoryBlock randomState (juce::Random& random, const juce::String& mark)
+{
+    juce::String children;
+    for (const auto& spec : paramIDs)
+    {
+        const auto choice = spec.range == ParamRange::choice;
+        const auto value = choice ? (float) random.nextInt (2) : spec.start + random.nextFloat() * (spec.end - spec.start);
+        children << "<PARAM id=\"" << spec.id << "\" value=\"" << juce::String (value, 3) << "\"/>";
+    }
+    return stateOf (children, " mark=\"" + mark + "\"");
+}
+
+// Reacts once to a parameter taking a value on the message thread, as a
+// host's edit controller hears it there, and records the changes it hears
+// there after that.
+struct OnTheMessageThread : juce::AudioProcessorListener
+{
+    int index = -1;
+    float value = 0.0f; // normalised
+    std::function<void()> then;
+    std::vector<std::pair<int, float>> afterwards;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float v) override
+    {
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            return;
+
+        if (then == nullptr)
+            afterwards.emplace_back (i, v);
+        else if (i == index && std::equal_to<float>() (v, value))
+            std::exchange (then, nullptr)();
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+};
+
+// The root attribute "take" of every tree the value-tree state is given.
+struct Assignments : juce::ValueTree::Listener
+{
+    juce::StringArray takes;
+    void valueTreeRedirected (juce::ValueTree& tree) override { takes.add (tree.getProperty ("take").toString()); }
+};
+
+int indexOf (const char* id)
+{
+    for (size_t i = 0; i < paramIDs.size(); ++i)
+        if (juce::String (id) == paramIDs[i].id)
+            return (int) i;
+    return -1;
 }
 
 // The plug-in's own save after host automation moved the parameter to a
@@ -332,10 +389,133 @@ TEST (StateThreads, OfTwoRestoresAtOnceTheLastToReturnWins)
     EXPECT_EQ (textOf (save (*p)), textOf (save (twin)));
 }
 
+// A restore that another overtakes while it sets the parameters sets them
+// once more; overtaken again, it leaves it to the message thread to give
+// its values again, which records no undo step.
+TEST (StateThreads, ARestoreOvertakenTwiceHasItsValuesGivenAgain)
+{
+    const Watchdog watchdog ("a restore overtaken twice");
+
+    // Holds the restoring thread at each of the given changes in turn, while
+    // the test restores on another thread.
+    struct HoldAt : juce::AudioProcessorListener
+    {
+        std::atomic<std::thread::id> thread {};
+        std::vector<std::pair<int, float>> changes; // index, normalised value
+        std::atomic<size_t> next { 0 };
+        Gate held[2], released[2];
+        std::array<int, paramIDs.size()> setHere {};
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float v) override
+        {
+            if (std::this_thread::get_id() != thread.load())
+                return;
+            ++setHere[(size_t) i];
+            const auto k = next.load();
+            if (k >= changes.size() || changes[k] != std::make_pair (i, v))
+                return;
+            next = k + 1;
+            held[k].open();
+            released[k].waitFor (std::chrono::seconds (60));
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } hold;
+
+    // The last to return sets every parameter to the top of its range. It
+    // is held first at Volume, while another restore moves LowShelfCutoff
+    // and HighShelfSlope, which it has set already; in its second round it
+    // is held at HighShelfSlope, while a third moves LowShelfCutoff again.
+    juce::String lastChildren;
+    for (const auto& spec : paramIDs)
+        lastChildren << "<PARAM id=\"" << spec.id << "\" value=\"" << spec.end << "\"/>";
+    const auto last = stateOf (lastChildren, " take=\"last\"");
+    const auto overtakes = stateOf ("<PARAM id=\"LowShelfCutoff\" value=\"20\"/><PARAM id=\"HighShelfSlope\" value=\"0.2\"/>",
+                                    " take=\"1\"");
+    const auto overtakesAgain = stateOf ("<PARAM id=\"LowShelfCutoff\" value=\"50\"/>", " take=\"2\"");
+
+    auto p = makeProcessor();
+    hold.changes = { { indexOf ("Volume"), 1.0f }, { indexOf ("HighShelfSlope"), 1.0f } };
+    p->addListener (&hold);
+
+    std::thread running ([&] {
+        hold.thread = std::this_thread::get_id();
+        restore (*p, last);
+    });
+    size_t heldTimes = 0;
+    for (; heldTimes < 2 && hold.held[heldTimes].waitFor (std::chrono::seconds (10)); ++heldTimes)
+    {
+        onAnotherThread ([&] { restore (*p, heldTimes == 0 ? overtakes : overtakesAgain); });
+        hold.released[heldTimes].open();
+    }
+    for (auto& gate : hold.released)
+        gate.open();
+    running.join();
+    p->removeListener (&hold);
+    ASSERT_EQ (heldTimes, 2u) << "not held in both rounds";
+
+    // Without the message loop: the state's timer cannot record anything.
+    p->applyPendingRestore();
+
+    Processor twin;
+    restore (twin, overtakes);
+    restore (twin, overtakesAgain);
+    restore (twin, last);
+    EXPECT_EQ (plainValues (*p), plainValues (twin));
+    EXPECT_EQ (textOf (save (*p)), textOf (save (twin)));
+    EXPECT_FALSE (p->undoManager.canUndo());
+    EXPECT_LE (*std::max_element (hold.setHere.begin(), hold.setHere.end()), 2) << "a parameter set more than twice";
+}
+
+// Every time the message thread assigns a restored tree, a host thread
+// restores again, and returns before the assignment is done. The message
+// thread hands over a few of them and leaves the rest to its loop; a save
+// meanwhile writes the latest tree on every thread alike.
+TEST (StateThreads, RestoresReturningDuringEveryHandOverDoNotHoldTheMessageThread)
+{
+    const Watchdog watchdog ("restores returning during every hand-over");
+    std::vector<juce::MemoryBlock> states;
+    for (int k = 0; k < 2; ++k)
+        states.push_back (stateOf ("<PARAM id=\"Volume\" value=\"" + juce::String (k == 0 ? 9 : -9) + "\"/>",
+                                   " take=\"" + juce::String (k) + "\""));
+
+    auto p = makeProcessor();
+    onAnotherThread ([&] { restore (*p, states[1]); });
+
+    struct RestoreAgain : juce::ValueTree::Listener
+    {
+        std::function<void()> restoreNext;
+        void valueTreeRedirected (juce::ValueTree&) override { restoreNext(); }
+    } again;
+    size_t restores = 0;
+    again.restoreNext = [&] { onAnotherThread ([&] { restore (*p, states[restores++ % 2]); }); };
+
+    p->apvts.state.addListener (&again);
+    p->applyPendingRestore();
+    ASSERT_GT (restores, 0u);
+    // The save's own hand-over meets more of the same.
+    const auto savedHere = textOf (save (*p));
+    const auto savedElsewhere = textOf (saveOnAnotherThread (*p));
+    p->apvts.state.removeListener (&again);
+
+    const auto latest = " take=\"" + juce::String ((restores - 1) % 2) + "\"";
+    EXPECT_TRUE (savedHere.contains (latest)) << savedHere;
+    EXPECT_EQ (savedHere, savedElsewhere);
+
+    runMessageLoop (50);
+    Processor twin;
+    restore (twin, states[(restores - 1) % 2]);
+    EXPECT_EQ (p->apvts.state.getProperty ("take"), twin.apvts.state.getProperty ("take"));
+    EXPECT_EQ (plainValues (*p), plainValues (twin));
+    EXPECT_EQ (textOf (save (*p)), textOf (save (twin)));
+}
+
 // A host thread restores while the message thread assigns the tree of an
-// earlier restore: the assignment may move back parameters that restore has
-// set already. The later restore still wins, and the message thread finds
-// it handed over as soon as the earlier one is.
+// earlier restore. Depending on the order in which the framework tells the
+// tree's listeners, the value-tree state reads the earlier tree before or
+// after that restore has set the parameters; in the second case the
+// assignment moves some of them back. Either way the later restore wins, and
+// the message thread finds it handed over as soon as the earlier one is.
 TEST (StateThreads, ARestoreMadeWhileAnEarlierTreeIsAssignedWins)
 {
     const Watchdog watchdog ("a restore while an earlier tree is assigned");
@@ -345,9 +525,6 @@ TEST (StateThreads, ARestoreMadeWhileAnEarlierTreeIsAssignedWins)
     auto p = makeProcessor();
     onAnotherThread ([&] { restore (*p, first); });
 
-    // Told of the assignment by the tree, before or after the value-tree
-    // state has read the new tree's values, depending on the framework's
-    // order of listeners: until then the state's Volume is the old tree's.
     struct Assignment : juce::ValueTree::Listener
     {
         std::function<void()> then;
@@ -358,18 +535,11 @@ TEST (StateThreads, ARestoreMadeWhileAnEarlierTreeIsAssignedWins)
         }
     } assignment;
 
-    bool beforeTheState = false;
-    assignment.then = [&] {
-        beforeTheState = std::equal_to<float>() ((float) p->apvts.getParameterAsValue ("Volume").getValue(), 0.0f);
-        if (beforeTheState)
-            onAnotherThread ([&] { restore (*p, second); });
-    };
+    assignment.then = [&] { onAnotherThread ([&] { restore (*p, second); }); };
     p->apvts.state.addListener (&assignment);
     p->applyPendingRestore();
     p->apvts.state.removeListener (&assignment);
-
-    if (! beforeTheState)
-        GTEST_SKIP() << "the framework tells the tree's listeners after the value-tree state";
+    ASSERT_EQ (assignment.then, nullptr) << "no assignment";
 
     Processor twin;
     restore (twin, first);
@@ -377,4 +547,180 @@ TEST (StateThreads, ARestoreMadeWhileAnEarlierTreeIsAssignedWins)
     EXPECT_EQ (p->apvts.state.getProperty ("take").toString(), "2");
     EXPECT_EQ (plainValues (*p), plainValues (twin));
     EXPECT_EQ (textOf (save (*p)), textOf (save (twin)));
+    EXPECT_EQ (textOf (saveOnAnotherThread (*p)), textOf (save (twin)));
+}
+
+// Three restores on host threads. The second's setting overlaps the
+// message thread's hand-over of the first, so the message thread gives its
+// values again when it hands it over; the third returns from inside that,
+// in a parameter callback on the message thread. The third wins.
+TEST (StateThreads, ARestoreReturningWhileTheHandOverGivesValuesAgainWins)
+{
+    const Watchdog watchdog ("a restore while the hand-over gives values again");
+    const auto first = stateOf ("<PARAM id=\"Volume\" value=\"-6\"/>", " take=\"1\"");
+    const auto second = stateOf ("<PARAM id=\"Volume\" value=\"9\"/><PARAM id=\"Input\" value=\"3\"/>", " take=\"2\"");
+    const auto third = stateOf ("<PARAM id=\"Volume\" value=\"9\"/><PARAM id=\"Input\" value=\"-4\"/>", " take=\"3\"");
+
+    auto p = makeProcessor();
+    Host host;
+    p->addListener (&host);
+    OnTheMessageThread giveAgain;
+    p->addListener (&giveAgain);
+
+    onAnotherThread ([&] { restore (*p, first); });
+
+    // The second is held in its first change, Volume, while the message
+    // thread hands over the first.
+    auto running = heldRestore (*p, host, second);
+    ASSERT_TRUE (host.held.waitFor (std::chrono::seconds (10)));
+    p->applyPendingRestore();
+    host.released.open();
+    running.join();
+
+    // The host moves Volume; giving the second restore's values again moves
+    // it back to 9, and the third restore returns from that callback.
+    setPlain (*p, "Volume", 0.0f);
+    giveAgain.index = indexOf ("Volume");
+    giveAgain.value = p->apvts.getParameter ("Volume")->convertTo0to1 (9.0f);
+    giveAgain.then = [&] { onAnotherThread ([&] { restore (*p, third); }); };
+    Assignments assignments;
+    p->apvts.state.addListener (&assignments);
+    p->applyPendingRestore();
+    p->apvts.state.removeListener (&assignments);
+    ASSERT_EQ (giveAgain.then, nullptr) << "the second restore's values were not given again";
+
+    p->removeListener (&giveAgain);
+    p->removeListener (&host);
+
+    // Once the third had returned, nothing of the second was given.
+    const auto secondsInput = std::make_pair (indexOf ("Input"), p->apvts.getParameter ("Input")->convertTo0to1 (3.0f));
+    EXPECT_EQ (std::count (giveAgain.afterwards.begin(), giveAgain.afterwards.end(), secondsInput), 0);
+    EXPECT_EQ (assignments.takes, juce::StringArray ("3"));
+
+    Processor twin;
+    restore (twin, first);
+    restore (twin, second);
+    setPlain (twin, "Volume", 0.0f);
+    restore (twin, third);
+    EXPECT_EQ (p->apvts.state.getProperty ("take").toString(), "3");
+    EXPECT_EQ (plainValues (*p), plainValues (twin));
+    EXPECT_EQ (textOf (save (*p)), textOf (save (twin)));
+    EXPECT_EQ (textOf (saveOnAnotherThread (*p)), textOf (save (twin)));
+}
+
+// One host thread restores a run of different states back to back, as a
+// preset browser stepping through presets does, while the message thread
+// dispatches and so hands each over. The host's edit controller does some
+// work for every change it hears on the message thread, which makes each
+// hand-over last. Every run ends as its last restore says.
+TEST (StateThreads, RestoresInARowEndAsTheLastSays)
+{
+    const Watchdog watchdog ("restores in a row", std::chrono::seconds (240));
+
+    struct SlowController : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+        {
+            if (! juce::MessageManager::existsAndIsCurrentThread())
+                return;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds (20);
+            while (std::chrono::steady_clock::now() < until) {}
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } controller;
+
+    auto p = makeProcessor();
+    p->addListener (&controller);
+    Processor twin;
+    juce::Random random (19);
+    int failedRuns = 0;
+    constexpr int runs = 1000;
+
+    for (int run = 0; run < runs && failedRuns < 5; ++run)
+    {
+        std::vector<juce::MemoryBlock> states;
+        for (int k = 10 + random.nextInt (7); --k >= 0;)
+            states.push_back (randomState (random, juce::String (run) + "." + juce::String (k)));
+
+        std::atomic<bool> done { false };
+        std::thread loader ([&] {
+            for (const auto& state : states)
+                restore (*p, state);
+            done = true;
+        });
+        while (! done.load())
+            if (! message_queue::dispatchNext())
+                std::this_thread::yield();
+        loader.join();
+        message_queue::dispatchAll();
+
+        restore (twin, states.back());
+        const auto expected = textOf (save (twin));
+        const bool same = plainValues (*p) == plainValues (twin)
+                          && textOf (save (*p)) == expected
+                          && textOf (saveOnAnotherThread (*p)) == expected;
+        EXPECT_TRUE (same) << "run " << run << " of " << states.size() << " restores";
+        failedRuns += same ? 0 : 1;
+    }
+
+    p->removeListener (&controller);
+}
+
+// A restore does a bounded amount of work of its own however often other
+// host threads restore meanwhile: a state near the size limit is restored
+// while two other threads restore small ones without pause. Its own thread
+// sets each parameter at most twice.
+TEST (StateThreads, ARestoreReturnsWhileOtherThreadsKeepRestoring)
+{
+    const Watchdog watchdog ("a restore against threads that keep restoring", std::chrono::seconds (60));
+    juce::Random random (23);
+    const auto small = randomState (random, "small");
+    juce::String children;
+    for (const auto& spec : paramIDs)
+        children << "<PARAM id=\"" << spec.id << "\" value=\"" << spec.end << "\"/>";
+    for (int i = 0; children.length() < 60000; ++i)
+        children << "<Other n=\"" << i << "\"/>";
+    const auto large = stateOf (children, " take=\"large\"");
+
+    struct ChangesOnOneThread : juce::AudioProcessorListener
+    {
+        std::atomic<std::thread::id> thread {};
+        std::atomic<int> changes { 0 };
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+        {
+            if (std::this_thread::get_id() == thread.load())
+                ++changes;
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } counter;
+
+    auto p = makeProcessor();
+    p->addListener (&counter);
+    std::atomic<bool> stop { false };
+    std::atomic<long> others { 0 };
+    const auto keepRestoring = [&] {
+        while (! stop.load())
+        {
+            restore (*p, small);
+            ++others;
+        }
+    };
+    std::thread other (keepRestoring), another (keepRestoring);
+    while (others.load() < 3)
+        std::this_thread::yield();
+
+    const auto before = others.load();
+    onAnotherThread ([&] {
+        counter.thread = std::this_thread::get_id();
+        restore (*p, large);
+    });
+    const auto after = others.load();
+    stop = true;
+    other.join();
+    another.join();
+    runMessageLoop (50);
+    p->removeListener (&counter);
+
+    EXPECT_GT (after, before) << "the others did not restore meanwhile";
+    EXPECT_LE (counter.changes.load(), 2 * (int) paramIDs.size());
 }
