@@ -157,6 +157,15 @@ struct Assignments : juce::ValueTree::Listener
     void valueTreeRedirected (juce::ValueTree& tree) override { takes.add (tree.getProperty ("take").toString()); }
 };
 
+// The twin's parameter values, and its bytes saved on either thread.
+void expectAsTheTwin (Processor& p, Processor& twin)
+{
+    const auto expected = textOf (save (twin));
+    EXPECT_EQ (plainValues (p), plainValues (twin));
+    EXPECT_EQ (textOf (save (p)), expected) << "saved on the message thread";
+    EXPECT_EQ (textOf (saveOnAnotherThread (p)), expected) << "saved on a host thread";
+}
+
 int indexOf (const char* id)
 {
     for (size_t i = 0; i < paramIDs.size(); ++i)
@@ -461,8 +470,7 @@ TEST (StateThreads, ARestoreOvertakenTwiceHasItsValuesGivenAgain)
     restore (twin, overtakes);
     restore (twin, overtakesAgain);
     restore (twin, last);
-    EXPECT_EQ (plainValues (*p), plainValues (twin));
-    EXPECT_EQ (textOf (save (*p)), textOf (save (twin)));
+    expectAsTheTwin (*p, twin);
     EXPECT_FALSE (p->undoManager.canUndo());
     EXPECT_LE (*std::max_element (hold.setHere.begin(), hold.setHere.end()), 2) << "a parameter set more than twice";
 }
@@ -506,8 +514,7 @@ TEST (StateThreads, RestoresReturningDuringEveryHandOverDoNotHoldTheMessageThrea
     Processor twin;
     restore (twin, states[(restores - 1) % 2]);
     EXPECT_EQ (p->apvts.state.getProperty ("take"), twin.apvts.state.getProperty ("take"));
-    EXPECT_EQ (plainValues (*p), plainValues (twin));
-    EXPECT_EQ (textOf (save (*p)), textOf (save (twin)));
+    expectAsTheTwin (*p, twin);
 }
 
 // A host thread restores while the message thread assigns the tree of an
@@ -545,9 +552,7 @@ TEST (StateThreads, ARestoreMadeWhileAnEarlierTreeIsAssignedWins)
     restore (twin, first);
     restore (twin, second);
     EXPECT_EQ (p->apvts.state.getProperty ("take").toString(), "2");
-    EXPECT_EQ (plainValues (*p), plainValues (twin));
-    EXPECT_EQ (textOf (save (*p)), textOf (save (twin)));
-    EXPECT_EQ (textOf (saveOnAnotherThread (*p)), textOf (save (twin)));
+    expectAsTheTwin (*p, twin);
 }
 
 // Three restores on host threads. The second's setting overlaps the
@@ -603,9 +608,7 @@ TEST (StateThreads, ARestoreReturningWhileTheHandOverGivesValuesAgainWins)
     setPlain (twin, "Volume", 0.0f);
     restore (twin, third);
     EXPECT_EQ (p->apvts.state.getProperty ("take").toString(), "3");
-    EXPECT_EQ (plainValues (*p), plainValues (twin));
-    EXPECT_EQ (textOf (save (*p)), textOf (save (twin)));
-    EXPECT_EQ (textOf (saveOnAnotherThread (*p)), textOf (save (twin)));
+    expectAsTheTwin (*p, twin);
 }
 
 // One host thread restores a run of different states back to back, as a
