@@ -95,6 +95,8 @@ void timeRestores (benchmark::State& st, bool withOther)
         restoring.join();
         othersDuring += others.load() - before;
         st.SetIterationTime (seconds);
+        // Its own hand-over too, before the next call.
+        message_queue::dispatchAll();
     }
 
     stop = true;
